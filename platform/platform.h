@@ -1,0 +1,139 @@
+// Every operating-system call that the two programs make goes through this unit, so that another
+// platform can put its own implementation beside the POSIX one. Errors are returned as the
+// platform's error numbers (errno values here); 0 means success.
+#ifndef PLATFORM_PLATFORM_H
+#define PLATFORM_PLATFORM_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// Owns an open file descriptor and closes it when it goes out of scope, so that no return path
+// leaks it. Not copyable; close() reports the error of the close itself.
+struct FileHandle {
+  int fd = -1;
+
+  FileHandle() = default;
+  ~FileHandle();
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool isOpen() const { return fd >= 0; }
+};
+
+// Closes the handle (if open) and returns the close's error number.
+int closeFile(FileHandle& handle);
+
+enum class EntryKind { missing, regular, directory, symbolicLink, other };
+
+// What a directory entry or an open file is.
+struct EntryStatus {
+  EntryKind kind = EntryKind::missing;
+  uint64_t size = 0;
+  unsigned permissionBits = 0;  // the nine rwx bits plus set-id and sticky bits
+};
+
+// True when no write permission bit is set for anyone: the file counts as read-only.
+bool isReadOnly(const EntryStatus& status);
+
+enum class LinkRule { follow, doNotFollow };
+
+// Looks at the entry `path` without opening it. With LinkRule::doNotFollow a symbolic link is
+// reported as such; with LinkRule::follow the entry it leads to is reported. A missing entry
+// gives kind `missing` and error 0; other failures return their error number.
+int statusOf(const char* path, LinkRule rule, EntryStatus& status);
+
+// Opens `path` for reading without ever blocking on a FIFO or device, and reports what it is.
+// With LinkRule::doNotFollow a symbolic link fails to open (ELOOP). The handle is left in
+// blocking mode.
+int openForReading(const char* path, LinkRule rule, FileHandle& handle, EntryStatus& status);
+
+// Uses an already open descriptor (such as standard input) for reading; the handle does not
+// take ownership.
+int statusOfOpenFile(int fd, EntryStatus& status);
+
+// Creates a new file that must not exist yet (never through a link), for writing, with
+// permission bits 0666 less the umask.
+int createExclusive(const char* path, FileHandle& handle);
+
+// Opens an existing entry for writing and truncates it, or creates it; used for devices and
+// FIFOs, which cannot be replaced by a rename.
+int openForWritingDirectly(const char* path, FileHandle& handle);
+
+// Checks that the existing entry `path` could be opened for writing, without changing it.
+int checkWritable(const char* path);
+
+// Reads up to `capacity` bytes at the current position; `got` is 0 at the end of the file.
+int readSome(int fd, unsigned char* buffer, size_t capacity, size_t& got);
+
+// Reads up to `capacity` bytes at `offset`; `got` is short or 0 at the end of the file.
+int readAt(int fd, uint64_t offset, unsigned char* buffer, size_t capacity, size_t& got);
+
+// Writes all `length` bytes; a write that places fewer bytes reports ENOSPC.
+int writeAll(int fd, const void* data, size_t length);
+
+// Flushes the file's data to the disk.
+int syncFile(int fd);
+
+// Sets the permission bits of an open file.
+int setPermissionBits(int fd, unsigned permissionBits);
+
+// Renames `from` over `to` in one step; an existing `to` is replaced, never missing meanwhile.
+int replaceFile(const char* from, const char* to);
+
+// Removes a file (a symbolic link itself, never its target).
+int removeFile(const char* path);
+
+// Reads the target of the symbolic link `path` into `target` (zero-terminated).
+int readLinkTarget(const char* path, char* target, size_t capacity);
+
+// A listing of the entries of one directory, read one name at a time.
+struct DirectoryListing {
+  void* handle = nullptr;
+
+  DirectoryListing() = default;
+  ~DirectoryListing();
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+};
+
+int openDirectory(const char* path, DirectoryListing& listing);
+
+// The next entry's name, or nullptr when there are no more (or reading failed; `error` tells).
+const char* nextEntryName(DirectoryListing& listing, int& error);
+
+// A broken pipe on standard output must not end the process: the write fails instead.
+void ignoreBrokenPipe();
+
+// A number that differs between processes running at the same time (for temporary names).
+unsigned long processNumber();
+
+// Error numbers the programs name on their own.
+extern const int kErrorNotFound;         // no such file or directory
+extern const int kErrorNotDirectory;     // a part of the path is not a directory
+extern const int kErrorIsDirectory;      // a directory where a file was expected
+extern const int kErrorNameTooLong;      // a path is longer than the platform allows
+extern const int kErrorAlreadyExists;    // an exclusive create met an existing entry
+extern const int kErrorNoSpace;          // a write could not place all of its bytes
+extern const int kErrorTooManyLinks;     // too many symbolic links on the way
+
+// The class of a platform error, for the list builder's run-time error numbers.
+enum class ErrorClass {
+  fileMissing,       // the file itself does not exist
+  pathMissing,       // a directory on the path is missing or is not a directory
+  noHandle,          // no file handle free
+  accessDenied,      // permission, a directory where a file was expected, read-only media
+  deviceFull,        // a write could not place all its bytes (disk full, file too large)
+  other
+};
+
+ErrorClass classifyError(int error);
+
+// True when the directory that would hold `path` exists (the current directory for a bare
+// name). Tells a missing file from a missing directory after an open failed.
+bool directoryOfPathExists(const char* path);
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,253 @@
+// POSIX implementation of the platform unit.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+const int kErrorNotFound = ENOENT;
+const int kErrorNotDirectory = ENOTDIR;
+const int kErrorIsDirectory = EISDIR;
+const int kErrorNameTooLong = ENAMETOOLONG;
+const int kErrorAlreadyExists = EEXIST;
+const int kErrorNoSpace = ENOSPC;
+const int kErrorTooManyLinks = ELOOP;
+
+namespace {
+
+EntryKind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::regular;
+  if (S_ISDIR(mode)) return EntryKind::directory;
+  if (S_ISLNK(mode)) return EntryKind::symbolicLink;
+  return EntryKind::other;
+}
+
+void fillStatus(const struct stat& info, EntryStatus& status) {
+  status.kind = kindOf(info.st_mode);
+  status.size = static_cast<uint64_t>(info.st_size);
+  status.permissionBits = static_cast<unsigned>(info.st_mode & 07777);
+}
+
+// A call that a signal interrupted before it did anything is simply made again.
+bool interrupted(long result) { return result < 0 && errno == EINTR; }
+
+int openRetrying(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (interrupted(fd));
+  return fd;
+}
+
+}  // namespace
+
+FileHandle::~FileHandle() {
+  if (fd >= 0) ::close(fd);
+}
+
+int closeFile(FileHandle& handle) {
+  if (handle.fd < 0) return 0;
+  int fd = handle.fd;
+  handle.fd = -1;
+  // A close interrupted by a signal has still released the descriptor on Linux: no retry.
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+bool isReadOnly(const EntryStatus& status) { return (status.permissionBits & 0222) == 0; }
+
+int statusOf(const char* path, LinkRule rule, EntryStatus& status) {
+  struct stat info;
+  int result = rule == LinkRule::follow ? ::stat(path, &info) : ::lstat(path, &info);
+  if (result != 0) {
+    status = EntryStatus();
+    return errno == ENOENT ? 0 : errno;
+  }
+  fillStatus(info, status);
+  return 0;
+}
+
+int openForReading(const char* path, LinkRule rule, FileHandle& handle, EntryStatus& status) {
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+  if (rule == LinkRule::doNotFollow) flags |= O_NOFOLLOW;
+  int fd = openRetrying(path, flags, 0);
+  if (fd < 0) return errno;
+  handle.fd = fd;
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return errno;
+  fillStatus(info, status);
+  // O_NONBLOCK only kept the open from waiting for a FIFO's writer; reads should block.
+  int current = ::fcntl(fd, F_GETFL);
+  if (current < 0 || ::fcntl(fd, F_SETFL, current & ~O_NONBLOCK) != 0) return errno;
+  return 0;
+}
+
+int statusOfOpenFile(int fd, EntryStatus& status) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return errno;
+  fillStatus(info, status);
+  return 0;
+}
+
+int createExclusive(const char* path, FileHandle& handle) {
+  int fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  handle.fd = fd;
+  return 0;
+}
+
+int openForWritingDirectly(const char* path, FileHandle& handle) {
+  int fd = openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  handle.fd = fd;
+  return 0;
+}
+
+int checkWritable(const char* path) {
+  // Without O_TRUNC the open changes nothing; O_NONBLOCK keeps a FIFO from blocking it.
+  int fd = openRetrying(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  ::close(fd);
+  return 0;
+}
+
+int readSome(int fd, unsigned char* buffer, size_t capacity, size_t& got) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, capacity);
+  } while (interrupted(n));
+  if (n < 0) {
+    got = 0;
+    return errno;
+  }
+  got = static_cast<size_t>(n);
+  return 0;
+}
+
+int readAt(int fd, uint64_t offset, unsigned char* buffer, size_t capacity, size_t& got) {
+  got = 0;
+  while (got < capacity) {
+    ssize_t n;
+    do {
+      n = ::pread(fd, buffer + got, capacity - got, static_cast<off_t>(offset + got));
+    } while (interrupted(n));
+    if (n < 0) return errno;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int writeAll(int fd, const void* data, size_t length) {
+  const char* bytes = static_cast<const char*>(data);
+  while (length > 0) {
+    ssize_t n;
+    do {
+      n = ::write(fd, bytes, length);
+    } while (interrupted(n));
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int syncFile(int fd) {
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (interrupted(result));
+  if (result == 0) return 0;
+  // Devices, pipes and terminals have nothing to flush.
+  return errno == EINVAL || errno == EROFS ? 0 : errno;
+}
+
+int setPermissionBits(int fd, unsigned permissionBits) {
+  return ::fchmod(fd, static_cast<mode_t>(permissionBits)) == 0 ? 0 : errno;
+}
+
+int replaceFile(const char* from, const char* to) {
+  return ::rename(from, to) == 0 ? 0 : errno;
+}
+
+int removeFile(const char* path) { return ::unlink(path) == 0 ? 0 : errno; }
+
+int readLinkTarget(const char* path, char* target, size_t capacity) {
+  ssize_t n = ::readlink(path, target, capacity);
+  if (n < 0) return errno;
+  if (static_cast<size_t>(n) >= capacity) return ENAMETOOLONG;
+  target[n] = '\0';
+  return 0;
+}
+
+DirectoryListing::~DirectoryListing() {
+  if (handle != nullptr) ::closedir(static_cast<DIR*>(handle));
+}
+
+int openDirectory(const char* path, DirectoryListing& listing) {
+  DIR* dir = ::opendir(path);
+  if (dir == nullptr) return errno;
+  listing.handle = dir;
+  return 0;
+}
+
+const char* nextEntryName(DirectoryListing& listing, int& error) {
+  error = 0;
+  if (listing.handle == nullptr) return nullptr;
+  errno = 0;
+  struct dirent* entry = ::readdir(static_cast<DIR*>(listing.handle));
+  if (entry == nullptr) {
+    error = errno;
+    return nullptr;
+  }
+  return entry->d_name;
+}
+
+void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
+
+unsigned long processNumber() { return static_cast<unsigned long>(::getpid()); }
+
+ErrorClass classifyError(int error) {
+  switch (error) {
+    case ENOENT:
+      return ErrorClass::fileMissing;
+    case ENOTDIR:
+      return ErrorClass::pathMissing;
+    case EMFILE:
+    case ENFILE:
+      return ErrorClass::noHandle;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return ErrorClass::accessDenied;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return ErrorClass::deviceFull;
+    default:
+      return ErrorClass::other;
+  }
+}
+
+bool directoryOfPathExists(const char* path) {
+  const char* lastSlash = std::strrchr(path, '/');
+  if (lastSlash == nullptr) return true;
+  char directory[4096];
+  size_t length = static_cast<size_t>(lastSlash - path);
+  if (length == 0) return true;  // the root directory
+  if (length >= sizeof directory) return false;
+  std::memcpy(directory, path, length);
+  directory[length] = '\0';
+  struct stat info;
+  return ::stat(directory, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace platform

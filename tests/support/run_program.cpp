@@ -1,0 +1,136 @@
+#include "tests/support/run_program.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+namespace test_support {
+
+namespace {
+
+const uid_t kNobody = 65534;
+
+std::string fromEnvironment(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+std::vector<std::string> runnerWords() {
+  std::vector<std::string> words;
+  std::istringstream runner(fromEnvironment("PROGRAM_RUNNER", ""));
+  for (std::string word; runner >> word;) words.push_back(word);
+  return words;
+}
+
+long long nowMilliseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+std::string briskaProgram() { return fromEnvironment("BRISKA_PROGRAM", BUILT_BRISKA); }
+std::string quillorProgram() { return fromEnvironment("QUILLOR_PROGRAM", BUILT_QUILLOR); }
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& workingDirectory, const RunOptions& options) {
+  std::vector<std::string> words = runnerWords();
+  words.push_back(program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+
+  int input[2], output[2], errors[2];
+  if (pipe(input) != 0 || pipe(output) != 0 || pipe(errors) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  if (options.closedStandardOutput) {
+    close(output[0]);  // no reader at all: every write to standard output fails
+    output[0] = -1;
+  }
+  pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    dup2(input[0], 0);
+    dup2(output[1], 1);
+    dup2(errors[1], 2);
+    for (int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1]}) {
+      if (fd > 2) close(fd);
+    }
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
+    if (options.asUnprivilegedUser && geteuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+    }
+    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(input[0]);
+  close(output[1]);
+  close(errors[1]);
+
+  // Feed standard input and collect both outputs without letting either pipe fill up.
+  RunResult result;
+  size_t fed = 0;
+  int inputFd = input[1];
+  fcntl(inputFd, F_SETFL, O_NONBLOCK);
+  signal(SIGPIPE, SIG_IGN);
+  if (options.standardInput.empty()) {
+    close(inputFd);
+    inputFd = -1;
+  }
+  int outputFd = output[0], errorFd = errors[0];
+  long long deadline = nowMilliseconds() + options.timeoutSeconds * 1000LL;
+  while (outputFd >= 0 || errorFd >= 0) {
+    long long left = deadline - nowMilliseconds();
+    if (left <= 0) {
+      kill(child, SIGKILL);
+      result.timedOut = true;
+      break;
+    }
+    struct pollfd fds[3] = {{outputFd, POLLIN, 0}, {errorFd, POLLIN, 0}, {inputFd, POLLOUT, 0}};
+    if (poll(fds, 3, static_cast<int>(left)) < 0 && errno != EINTR) break;
+    char buffer[65536];
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 0 ? result.output : result.errors).append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EAGAIN) {
+        close(fds[i].fd);
+        (i == 0 ? outputFd : errorFd) = -1;
+      }
+    }
+    if (inputFd >= 0 && fds[2].revents != 0) {
+      ssize_t n = write(inputFd, options.standardInput.data() + fed,
+                        options.standardInput.size() - fed);
+      if (n > 0) fed += static_cast<size_t>(n);
+      if (n < 0 && errno != EAGAIN) fed = options.standardInput.size();
+      if (fed == options.standardInput.size()) {
+        close(inputFd);
+        inputFd = -1;
+      }
+    }
+  }
+  for (int fd : {inputFd, outputFd, errorFd}) {
+    if (fd >= 0) close(fd);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace test_support
