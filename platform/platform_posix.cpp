@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -173,9 +174,7 @@ int setPermissionBits(int fd, unsigned permissionBits) {
   return ::fchmod(fd, static_cast<mode_t>(permissionBits)) == 0 ? 0 : errno;
 }
 
-int replaceFile(const char* from, const char* to) {
-  return ::rename(from, to) == 0 ? 0 : errno;
-}
+int replaceFile(const char* from, const char* to) { return ::rename(from, to) == 0 ? 0 : errno; }
 
 int removeFile(const char* path) { return ::unlink(path) == 0 ? 0 : errno; }
 

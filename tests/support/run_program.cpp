@@ -114,8 +114,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       }
     }
     if (inputFd >= 0 && fds[2].revents != 0) {
-      ssize_t n = write(inputFd, options.standardInput.data() + fed,
-                        options.standardInput.size() - fed);
+      ssize_t n =
+          write(inputFd, options.standardInput.data() + fed, options.standardInput.size() - fed);
       if (n > 0) fed += static_cast<size_t>(n);
       if (n < 0 && errno != EAGAIN) fed = options.standardInput.size();
       if (fed == options.standardInput.size()) {

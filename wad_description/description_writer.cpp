@@ -1,0 +1,271 @@
+#include "wad_description/description_writer.h"
+
+#include <cstring>
+
+const char kTemporaryName[] = "BRISKA.TMP";
+const char trailerLine[] = "\xFE Described by BRISKA v1.1b\n";
+const size_t kTrailerLineLength = sizeof trailerLine - 1;
+
+namespace {
+
+// Labels are 20 characters wide, so that every value starts at the 21st character: column 54
+// of a board listing that shows the description from column 34.
+constexpr char kFileNameLabel[] = "\xFE WAD Filename    : ";
+constexpr char kVersionLabel[] = "\xFE Version         : ";
+constexpr char kDeathmatchLabel[] = "\xFE Deathmatch Play : ";
+constexpr char kCooperativeLabel[] = "\xFE Cooperative     : ";
+constexpr char kMusicLabel[] = "\xFE New Music       : ";
+constexpr char kSoundLabel[] = "\xFE New Sounds      : ";
+constexpr char kEpisodeReplacesLabel[] = "\xFE Replaces        : ";
+constexpr char kLevelReplacesLabel[] = "\xFE Replaces        : > ";
+constexpr char kEpisodeContinuation[] = "\n\xFE >> ";
+constexpr char kLevelContinuation[] = "\n\xFE > ";
+constexpr char kPlayerLabel[] = "\xFE Player:";
+constexpr char kDoomOne[] = "DOOM I\n";
+constexpr char kDoomTwo[] = "DOOM ][\n";
+constexpr char kDoomTwoBelow[] = "\xFE                   DOOM ][\n";  // under the first value
+constexpr char kNo[] = "No\n";
+constexpr char kYes[] = "Yes\n";
+constexpr char kTickedBox[] = "\xF9[\xFB]";  // after the player's digit
+constexpr char kEmptyBox[] = "\xF9[ ]";
+
+constexpr char kStartsUnit[] = " starts";
+constexpr char kNewUnit[] = " new";
+
+constexpr uint32_t kStartsForYes = 4;
+constexpr uint32_t kLumpsForYes = 1;
+// A replaces line holds names until its column counter, which starts at 3, reaches the limit.
+constexpr int kReplacesFirstColumn = 3;
+constexpr int kEpisodeColumnLimit = 7;
+constexpr int kLevelColumnLimit = 6;
+
+// A short piece of text being put together before it is emitted.
+struct Piece {
+  char text[128];
+  size_t length = 0;
+};
+
+void append(Piece& piece, const char* text, size_t length) {
+  for (size_t i = 0; i < length && piece.length < sizeof piece.text; ++i) {
+    piece.text[piece.length++] = text[i];
+  }
+}
+
+template <size_t N>
+void append(Piece& piece, const char (&literal)[N]) {
+  append(piece, literal, N - 1);
+}
+
+void appendNumber(Piece& piece, uint32_t value) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) append(piece, &digits[--count], 1);
+}
+
+void emitPiece(DescriptionSink& sink, const Piece& piece) { emit(sink, piece.text, piece.length); }
+
+template <size_t N>
+void emitLiteral(DescriptionSink& sink, const char (&literal)[N]) {
+  emit(sink, literal, N - 1);
+}
+
+void flushBuffer(DescriptionSink& sink) {
+  if (sink.bufferLength == 0) return;
+  if (sink.fileError == 0) {
+    sink.fileError = platform::writeAll(sink.file.fd, sink.buffer, sink.bufferLength);
+  }
+  sink.bufferLength = 0;
+}
+
+void writeFileByte(DescriptionSink& sink, unsigned char byte) {
+  if (sink.bufferLength == DescriptionSink::kBufferSize) flushBuffer(sink);
+  sink.buffer[sink.bufferLength++] = byte;
+}
+
+void writeFile(DescriptionSink& sink, const char* text, size_t length) {
+  if (!sink.file.isOpen() || sink.fileError != 0) return;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '\n') writeFileByte(sink, '\r');
+    writeFileByte(sink, static_cast<unsigned char>(text[i]));
+  }
+}
+
+// "Yes, N <unit>" when `count` reaches `least`, else "No".
+void emitCountAnswer(DescriptionSink& sink, const char* label, uint32_t count, uint32_t least,
+                     const char* unit) {
+  Piece piece;
+  append(piece, label, std::strlen(label));
+  if (count >= least) {
+    append(piece, "Yes, ");
+    appendNumber(piece, count);
+    append(piece, unit, std::strlen(unit));
+    append(piece, "\n");
+  } else {
+    append(piece, kNo);
+  }
+  emitPiece(sink, piece);
+}
+
+void emitVersion(DescriptionSink& sink, bool hasEpisodeMaps, bool hasLevelMaps) {
+  emitLiteral(sink, kVersionLabel);
+  if (hasEpisodeMaps == hasLevelMaps) {
+    emitLiteral(sink, kDoomOne);
+    emitLiteral(sink, kDoomTwoBelow);
+  } else if (hasEpisodeMaps) {
+    emitLiteral(sink, kDoomOne);
+  } else {
+    emitLiteral(sink, kDoomTwo);
+  }
+}
+
+void emitEpisodeReplaces(DescriptionSink& sink, const WadFacts& facts) {
+  emitLiteral(sink, kEpisodeReplacesLabel);
+  int column = kReplacesFirstColumn;
+  for (int index = 0; index < kEpisodeMapCount; ++index) {
+    if (!facts.episodeMaps[index]) continue;
+    if (++column >= kEpisodeColumnLimit) {
+      emitLiteral(sink, kEpisodeContinuation);
+      column = 1;
+    }
+    Piece name;
+    append(name, "E");
+    appendNumber(name, static_cast<uint32_t>(index / kMapsPerEpisode + 1));
+    append(name, "M");
+    appendNumber(name, static_cast<uint32_t>(index % kMapsPerEpisode + 1));
+    append(name, " ");
+    emitPiece(sink, name);
+  }
+  emitLiteral(sink, "\n");
+}
+
+void emitLevelReplaces(DescriptionSink& sink, const WadFacts& facts) {
+  emitLiteral(sink, kLevelReplacesLabel);
+  int column = kReplacesFirstColumn;
+  for (int index = 0; index < kLevelMapCount; ++index) {
+    if (!facts.levelMaps[index]) continue;
+    if (++column >= kLevelColumnLimit) {
+      emitLiteral(sink, kLevelContinuation);
+      column = 1;
+    }
+    int number = index + 1;
+    char name[] = {
+        'M', 'A', 'P', static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10),
+        ' '};
+    emit(sink, name, sizeof name);
+  }
+  emitLiteral(sink, "\n");
+}
+
+void emitPlayers(DescriptionSink& sink, const WadFacts& facts) {
+  Piece piece;
+  append(piece, kPlayerLabel);
+  for (int player = 0; player < kPlayerCount; ++player) {
+    append(piece, " ");
+    appendNumber(piece, static_cast<uint32_t>(player + 1));
+    if (facts.playerStartSeen[player]) {
+      append(piece, kTickedBox);
+    } else {
+      append(piece, kEmptyBox);
+    }
+  }
+  append(piece, "\n");
+  emitPiece(sink, piece);
+}
+
+bool anySet(const bool* flags, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (flags[i]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void writeConsole(std::FILE* console, const char* text, size_t length) {
+  if (console == nullptr) return;
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] != '\n') continue;
+    std::fwrite(text + start, 1, i - start, console);
+    std::fwrite("\r\n", 1, 2, console);
+    start = i + 1;
+  }
+  std::fwrite(text + start, 1, length - start, console);
+}
+
+void emitLine(DescriptionSink& sink, const char* consoleText, size_t consoleLength,
+              const char* fileText, size_t fileLength) {
+  writeConsole(sink.console, consoleText, consoleLength);
+  writeFile(sink, fileText, fileLength);
+}
+
+void emit(DescriptionSink& sink, const char* text, size_t length) {
+  emitLine(sink, text, length, text, length);
+}
+
+Outcome createTemporary(DescriptionSink& sink) {
+  // Whatever stands under the temporary name goes first, and the new file is created
+  // exclusively, so that a link planted there cannot redirect the write.
+  platform::removeFile(kTemporaryName);
+  if (platform::createExclusive(kTemporaryName, sink.file) != 0) {
+    return Outcome::temporaryNotCreated;
+  }
+  sink.fileError = 0;
+  sink.bufferLength = 0;
+  return Outcome::done;
+}
+
+Outcome finishTemporary(DescriptionSink& sink) {
+  if (!sink.file.isOpen()) return Outcome::done;
+  flushBuffer(sink);
+  int error = sink.fileError;
+  if (error == 0) error = platform::syncFile(sink.file.fd);
+  int closeError = platform::closeFile(sink.file);
+  if (error == 0) error = closeError;
+  return error == 0 ? Outcome::done : Outcome::temporaryNotWritten;
+}
+
+Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
+  Outcome created = createTemporary(sink);
+  if (created != Outcome::done) return created;
+  bool hasEpisodeMaps = anySet(facts.episodeMaps, kEpisodeMapCount);
+  bool hasLevelMaps = anySet(facts.levelMaps, kLevelMapCount);
+  bool hasMaps = hasEpisodeMaps || hasLevelMaps;
+
+  // On the console an empty line opens the block; the file starts with the name line.
+  Piece nameLine;
+  append(nameLine, "\n");
+  append(nameLine, kFileNameLabel);
+  append(nameLine, facts.wadDisplayName, std::strlen(facts.wadDisplayName));
+  append(nameLine, "\n");
+  emitLine(sink, nameLine.text, nameLine.length, nameLine.text + 1, nameLine.length - 1);
+
+  emitVersion(sink, hasEpisodeMaps, hasLevelMaps);
+  if (hasMaps) {
+    emitCountAnswer(sink, kDeathmatchLabel, facts.deathmatchStartCount, kStartsForYes, kStartsUnit);
+    Piece cooperative;
+    append(cooperative, kCooperativeLabel);
+    if (facts.playerStartCount >= kStartsForYes) {
+      append(cooperative, kYes);
+    } else {
+      append(cooperative, kNo);
+    }
+    emitPiece(sink, cooperative);
+  }
+  emitCountAnswer(sink, kMusicLabel, facts.musicCount, kLumpsForYes, kNewUnit);
+  emitCountAnswer(sink, kSoundLabel, facts.soundCount, kLumpsForYes, kNewUnit);
+  if (hasEpisodeMaps) emitEpisodeReplaces(sink, facts);
+  if (hasLevelMaps) emitLevelReplaces(sink, facts);
+  if (hasMaps) emitPlayers(sink, facts);
+
+  // On the console an empty line closes the block as one opened it.
+  Piece trailer;
+  append(trailer, trailerLine, kTrailerLineLength);
+  append(trailer, "\n");
+  emitLine(sink, trailer.text, trailer.length, trailer.text, kTrailerLineLength);
+  return sink.fileError == 0 ? Outcome::done : Outcome::temporaryNotWritten;
+}

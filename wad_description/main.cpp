@@ -1,0 +1,91 @@
+// briska: describes one WAD file in FILE_ID.DIZ of the current directory, keeping the earlier
+// description below a separator line.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "wad_description/description_carry_over.h"
+#include "wad_description/description_writer.h"
+#include "wad_description/things_census.h"
+#include "wad_description/wad_census.h"
+#include "wad_description/wad_facts.h"
+#include "wad_description/wad_stream.h"
+
+namespace {
+
+constexpr char kBanner[] = "\xFE BRISKA v1.1b.  WAD description generator\n";
+constexpr char kUsage[] = "Not enough params..  Syntax: BRISKA.EXE WADFILE.NAM\n";
+constexpr int kStatusFailed = 255;
+
+// The run's records, alive for the whole run.
+WadFacts facts;
+WadStream wad;
+platform::FileHandle wadFile;
+DescriptionSink sink;
+PreviousDescription previous;
+
+void say(const char* text) { writeConsole(stdout, text, std::strlen(text)); }
+
+// Writes the message of `outcome` and returns the exit status. The messages about the WAD and
+// the temporary file end the run with status 0, on which the board's upload processor relies;
+// a description that could not be put in place gives 255.
+int finish(Outcome outcome, const char* wadPath) {
+  switch (outcome) {
+    case Outcome::done:
+      return 0;
+    case Outcome::wadNotOpened:
+      say("\xFE Could not open ");
+      say(wadPath);
+      say("!\n");
+      return 0;
+    case Outcome::invalidSignature:
+      say("\xFE Invalid WAD signature!\n");
+      return 0;
+    case Outcome::temporaryNotCreated:
+      say("Could not open BRISKA.TMP for write!\n");
+      return 0;
+    case Outcome::temporaryNotWritten:
+      say("Could not write BRISKA.TMP!\n");
+      platform::closeFile(sink.file);
+      platform::removeFile(kTemporaryName);
+      return kStatusFailed;
+    case Outcome::previousNotRead:
+      say("Could not read ");
+      say(previous.name);
+      say("!\n");
+      platform::closeFile(sink.file);
+      platform::removeFile(kTemporaryName);
+      return kStatusFailed;
+    case Outcome::notReplaced:
+      return kStatusFailed;
+  }
+  return kStatusFailed;
+}
+
+int run(int argc, char** argv) {
+  platform::ignoreBrokenPipe();
+  sink.console = stdout;
+  say(kBanner);
+  if (argc < 2) {
+    say(kUsage);
+    return 0;
+  }
+  const char* wadPath = argv[1];
+  Outcome outcome = openWad(wadPath, wadFile, wad, facts);
+  if (outcome != Outcome::done) return finish(outcome, wadPath);
+  scanDirectory(wad, facts);
+  countThings(wad, facts);
+  outcome = writeDescription(facts, sink);
+  if (outcome != Outcome::done) return finish(outcome, wadPath);
+  outcome = carryOverPreviousDescription(sink, previous);
+  platform::closeFile(wadFile);
+  return finish(outcome, wadPath);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = run(argc, argv);
+  std::fflush(stdout);
+  return status;
+}

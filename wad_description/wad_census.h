@@ -1,0 +1,34 @@
+// Opening the WAD, its header, and the walk over its directory.
+#ifndef WAD_DESCRIPTION_WAD_CENSUS_H
+#define WAD_DESCRIPTION_WAD_CENSUS_H
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "wad_description/wad_facts.h"
+#include "wad_description/wad_stream.h"
+
+// Sets facts.wadDisplayName from `path`: everything after the last '\' or '/' in the whole
+// path, cut to 13 characters, with a to z upper-cased. A drive colon does not separate.
+void deriveDisplayName(const char* path, WadFacts& facts);
+
+// Opens the WAD at `path` (a regular file, or a link to one) for reading into `handle` and
+// attaches `stream` to it. Returns Outcome::wadNotOpened when it cannot.
+Outcome openWadFile(const char* path, platform::FileHandle& handle, WadStream& stream);
+
+// Checks the signature and reads lumpCount and directoryOffset from the stream's start.
+Outcome readHeader(WadStream& stream, WadFacts& facts);
+
+// Opens the WAD, derives the display name and reads the header.
+Outcome openWad(const char* path, platform::FileHandle& handle, WadStream& stream, WadFacts& facts);
+
+// Walks every directory entry that starts inside the file and records map markers, stock music
+// names, sound lumps and the place of the last THINGS lump.
+void scanDirectory(WadStream& stream, WadFacts& facts);
+
+// The number of stock music lump names, and a constant-time test of whether `name` (8 bytes,
+// zero-padded after its text) is one of them.
+constexpr int kStockMusicCount = 66;
+bool isStockMusicName(const unsigned char name[8]);
+
+#endif
