@@ -12,6 +12,7 @@ struct RunOptions {
   bool closedStandardOutput = false;  // the reading end of standard output is closed at once
   bool asUnprivilegedUser = false;    // when run as root, drop to user and group "nobody"
   int timeoutSeconds = 60;            // the child is killed after this long
+  long fileSizeLimit = -1;            // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), -1 for none
 };
 
 struct RunResult {

@@ -1,0 +1,454 @@
+// briska run as a program in a scratch directory: console bytes, exit status and file bytes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wad_builder.h"
+
+namespace {
+
+using test_support::cp437;
+using test_support::directoryNames;
+using test_support::exists;
+using test_support::Lump;
+using test_support::markers;
+using test_support::readFile;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::thingsLump;
+using test_support::writeFile;
+
+const std::string kBanner = cp437("■ BRISKA v1.1b.  WAD description generator\r\n");
+const std::string kTrailer = cp437("■ Described by BRISKA v1.1b\r\n");
+const std::string kSeparator = cp437("──Original DIZ:───────────────────\r\n");
+
+// DOS text lines, with the glyph stand-ins turned into their code page 437 bytes.
+std::string lines(const std::vector<std::string>& text) {
+  return cp437(test_support::dosLines(text));
+}
+
+// The console of a successful run: the banner, an empty line, the generated block, an empty
+// line, then what was carried over.
+std::string console(const std::string& generated, const std::string& carried = "") {
+  return kBanner + "\r\n" + generated + "\r\n" + carried;
+}
+
+struct Briska {
+  test_support::ScratchDirectory directory;
+
+  RunResult run(const std::vector<std::string>& arguments, const RunOptions& options = {}) {
+    return test_support::runProgram(test_support::briskaProgram(), arguments, directory.path,
+                                    options);
+  }
+  std::string file(const std::string& name) const { return directory.file(name); }
+};
+
+// The road example: KEEP.WAD for Doom II with MAP01, two stock music lumps, player starts 1
+// to 4 and six deathmatch starts, uploaded with its author's FILE_ID.DIZ.
+std::string keepWad() {
+  return test_support::buildWad({{"MAP01", ""},
+                                 {"THINGS", thingsLump({1, 2, 3, 4, 11, 11, 11, 11, 11, 11})},
+                                 {"LINEDEFS", "...."},
+                                 {"D_RUNNIN", "mus"},
+                                 {"D_STALKS", "mus"}});
+}
+
+const std::string kKeepGenerated = lines({
+    "■ WAD Filename    : KEEP.WAD",
+    "■ Version         : DOOM ][",
+    "■ Deathmatch Play : Yes, 6 starts",
+    "■ Cooperative     : Yes",
+    "■ New Music       : Yes, 2 new",
+    "■ New Sounds      : No",
+    "■ Replaces        : > MAP01 ",
+    "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]",
+    "■ Described by BRISKA v1.1b",
+});
+
+const std::string kAuthorText =
+    "KEEP - a small keep for two to four players.\r\nBy the author.\r\n";
+
+TEST(Briska, DescribesTheRoadExampleAndKeepsTheAuthorsDescription) {
+  Briska briska;
+  writeFile(briska.file("KEEP.WAD"), keepWad());
+  writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+  RunResult result = briska.run({"KEEP.WAD"});
+  EXPECT_EQ(result.status, 0);
+  std::string expectedFile =
+      "\xFE WAD Filename    : KEEP.WAD\r\n"
+      "\xFE Version         : DOOM ][\r\n"
+      "\xFE Deathmatch Play : Yes, 6 starts\r\n"
+      "\xFE Cooperative     : Yes\r\n"
+      "\xFE New Music       : Yes, 2 new\r\n"
+      "\xFE New Sounds      : No\r\n"
+      "\xFE Replaces        : > MAP01 \r\n"
+      "\xFE Player: 1\xF9[\xFB] 2\xF9[\xFB] 3\xF9[\xFB] 4\xF9[\xFB]\r\n"
+      "\xFE Described by BRISKA v1.1b\r\n"
+      "\xC4\xC4Original DIZ:\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+      "\xC4\xC4\r\n"
+      "KEEP - a small keep for two to four players.\r\n"
+      "By the author.\r\n";
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), expectedFile);
+  EXPECT_EQ(result.output, console(kKeepGenerated, kSeparator + kAuthorText));
+  EXPECT_EQ(directoryNames(briska.directory.path),
+            (std::vector<std::string>{"FILE_ID.DIZ", "KEEP.WAD"}));
+
+  // A second run on its own output gives the same file.
+  RunResult again = briska.run({"KEEP.WAD", "ignored.wad"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), expectedFile);
+  EXPECT_EQ(again.output, result.output);
+}
+
+TEST(Briska, WithoutAnArgumentShowsTheUsageLine) {
+  Briska briska;
+  RunResult result = briska.run({});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, kBanner + "Not enough params..  Syntax: BRISKA.EXE WADFILE.NAM\r\n");
+  EXPECT_TRUE(directoryNames(briska.directory.path).empty());
+}
+
+TEST(Briska, AWadThatCannotBeUsedLeavesTheEarlierDescriptionAlone) {
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {"missing", "missing.wad", "■ Could not open missing.wad!\r\n"},
+      {"a directory", "levels", "■ Could not open levels!\r\n"},
+      {"a FIFO", "pipe.wad", "■ Could not open pipe.wad!\r\n"},
+      {"lower-case signature", "lower.wad", "■ Invalid WAD signature!\r\n"},
+      {"JWAD", "jwad.wad", "■ Invalid WAD signature!\r\n"},
+      {"PWAX", "pwax.wad", "■ Invalid WAD signature!\r\n"},
+      {"empty file", "empty.wad", "■ Invalid WAD signature!\r\n"},
+  };
+  for (const Case& c : cases) {
+    Briska briska;
+    writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+    mkdir(briska.file("levels").c_str(), 0755);
+    mkfifo(briska.file("pipe.wad").c_str(), 0644);
+    writeFile(briska.file("lower.wad"), "pwad" + keepWad().substr(4));
+    writeFile(briska.file("jwad.wad"), "JWAD" + keepWad().substr(4));
+    writeFile(briska.file("pwax.wad"), "PWAX" + keepWad().substr(4));
+    writeFile(briska.file("empty.wad"), "");
+    RunOptions options;
+    options.timeoutSeconds = 10;
+    RunResult result = briska.run({c.path}, options);
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(result.output, kBanner + cp437(c.message)) << c.what;
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kAuthorText) << c.what;
+    EXPECT_FALSE(exists(briska.file("BRISKA.TMP"))) << c.what;
+  }
+}
+
+TEST(Briska, ShowsTheFileNamePartOfAnyPath) {
+  struct Case {
+    std::string path;
+    std::string shown;
+  } cases[] = {
+      {"levels/keep.wad", "KEEP.WAD"},
+      {"levels\\keep.wad", "KEEP.WAD"},  // a file whose name holds a backslash
+      {"levels/averyverylongname.wad", "AVERYVERYLONG"},
+  };
+  for (const Case& c : cases) {
+    Briska briska;
+    mkdir(briska.file("levels").c_str(), 0755);
+    writeFile(briska.file(c.path), test_support::buildWad({}));
+    RunResult result = briska.run({c.path});
+    EXPECT_EQ(result.status, 0) << c.path;
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")).substr(0, 22 + c.shown.size()),
+              cp437("■ WAD Filename    : " + c.shown + "\r\n"))
+        << c.path;
+  }
+  Briska absolute;
+  writeFile(absolute.file("keep.wad"), test_support::buildWad({}));
+  RunResult result = absolute.run({absolute.file("keep.wad")});
+  EXPECT_EQ(readFile(absolute.file("FILE_ID.DIZ")).substr(0, 30),
+            cp437("■ WAD Filename    : KEEP.WAD\r\n"));
+}
+
+std::vector<Lump> withThings(std::vector<Lump> lumps, const std::vector<uint16_t>& types) {
+  lumps.push_back({"THINGS", thingsLump(types)});
+  return lumps;
+}
+
+std::vector<std::string> episodeNames(int first, int last) {
+  std::vector<std::string> names;
+  for (int i = first; i <= last; ++i) {
+    names.push_back("E" + std::to_string(i / 9 + 1) + "M" + std::to_string(i % 9 + 1));
+  }
+  return names;
+}
+
+std::vector<std::string> levelNames(int first, int last) {
+  std::vector<std::string> names;
+  for (int i = first; i <= last; ++i) {
+    names.push_back(std::string("MAP") + (i < 10 ? "0" : "") + std::to_string(i));
+  }
+  return names;
+}
+
+TEST(Briska, WritesTheLinesThatTheSurveyCalledFor) {
+  std::vector<Lump> manySounds(256, Lump{"DSBOOM", ""});
+  manySounds.push_back({"MAP01", ""});
+  struct Case {
+    const char* what;
+    std::vector<Lump> lumps;
+    std::vector<std::string> body;  // the lines between the name line and the trailer
+  } cases[] = {
+      {"no map markers",
+       markers({"D_DOOM", "DSPISTOL", "DS"}),
+       {"■ Version         : DOOM I", "■                   DOOM ][",
+        "■ New Music       : Yes, 1 new", "■ New Sounds      : Yes, 2 new"}},
+      {"both games, no things",
+       markers({"E1M1", "MAP01"}),
+       {"■ Version         : DOOM I", "■                   DOOM ][", "■ Deathmatch Play : No",
+        "■ Cooperative     : No", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : E1M1 ", "■ Replaces        : > MAP01 ",
+        "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"three deathmatch starts",
+       withThings(markers({"E1M1"}), {11, 11, 11, 2}),
+       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 ",
+        "■ Player: 1∙[ ] 2∙[√] 3∙[ ] 4∙[ ]"}},
+      {"four starts of player 1 and four deathmatch starts",
+       withThings(markers({"MAP01"}), {1, 1, 1, 1, 11, 11, 11, 11}),
+       {"■ Version         : DOOM ][", "■ Deathmatch Play : Yes, 4 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : > MAP01 ", "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"256 deathmatch starts and 256 sounds",
+       withThings(manySounds, std::vector<uint16_t>(256, 11)),
+       {"■ Version         : DOOM ][", "■ Deathmatch Play : Yes, 256 starts",
+        "■ Cooperative     : No", "■ New Music       : No", "■ New Sounds      : Yes, 256 new",
+        "■ Replaces        : > MAP01 ", "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"nine episode maps",
+       markers(episodeNames(0, 8)),
+       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 E1M2 E1M3 ",
+        "■ >> E1M4 E1M5 E1M6 E1M7 E1M8 E1M9 ", "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"all 27 episode maps",
+       markers(episodeNames(0, 26)),
+       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 E1M2 E1M3 ",
+        "■ >> E1M4 E1M5 E1M6 E1M7 E1M8 E1M9 ", "■ >> E2M1 E2M2 E2M3 E2M4 E2M5 E2M6 ",
+        "■ >> E2M7 E2M8 E2M9 E3M1 E3M2 E3M3 ", "■ >> E3M4 E3M5 E3M6 E3M7 E3M8 E3M9 ",
+        "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"six level maps",
+       markers(levelNames(1, 6)),
+       {"■ Version         : DOOM ][", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 MAP02 ",
+        "■ > MAP03 MAP04 MAP05 MAP06 ", "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"all 32 level maps",
+       markers(levelNames(1, 32)),
+       {"■ Version         : DOOM ][", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 MAP02 ",
+        "■ > MAP03 MAP04 MAP05 MAP06 MAP07 ", "■ > MAP08 MAP09 MAP10 MAP11 MAP12 ",
+        "■ > MAP13 MAP14 MAP15 MAP16 MAP17 ", "■ > MAP18 MAP19 MAP20 MAP21 MAP22 ",
+        "■ > MAP23 MAP24 MAP25 MAP26 MAP27 ", "■ > MAP28 MAP29 MAP30 MAP31 MAP32 ",
+        "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"markers in marker order, each once",
+       markers({"MAP03", "MAP01", "MAP01", "E2M1", "E1M2"}),
+       {"■ Version         : DOOM I", "■                   DOOM ][", "■ Deathmatch Play : No",
+        "■ Cooperative     : No", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : E1M2 E2M1 ", "■ Replaces        : > MAP01 MAP03 ",
+        "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+  };
+  for (const Case& c : cases) {
+    Briska briska;
+    writeFile(briska.file("W.WAD"), test_support::buildWad(c.lumps));
+    RunResult result = briska.run({"W.WAD"});
+    std::vector<std::string> all = {"■ WAD Filename    : W.WAD"};
+    all.insert(all.end(), c.body.begin(), c.body.end());
+    all.push_back("■ Described by BRISKA v1.1b");
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), lines(all)) << c.what;
+    EXPECT_EQ(result.output, console(lines(all))) << c.what;
+  }
+}
+
+const std::string kEmptyWadGenerated = lines({
+    "■ WAD Filename    : E.WAD",
+    "■ Version         : DOOM I",
+    "■                   DOOM ][",
+    "■ New Music       : No",
+    "■ New Sounds      : No",
+    "■ Described by BRISKA v1.1b",
+});
+
+// A scratch directory with E.WAD, a WAD without maps, music or sounds.
+struct EmptyWadBriska : Briska {
+  EmptyWadBriska() { writeFile(file("E.WAD"), test_support::buildWad({})); }
+  RunResult run(const RunOptions& options = {}) { return Briska::run({"E.WAD"}, options); }
+};
+
+TEST(Briska, WithoutAnEarlierDescriptionWritesNoSeparator) {
+  EmptyWadBriska briska;
+  RunResult result = briska.run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated);
+  EXPECT_EQ(result.output, console(kEmptyWadGenerated));
+}
+
+TEST(Briska, CarriesOverAnEarlierDescriptionWhateverItsBytes) {
+  const char earlierBytes[] = "nul\0byte 100% %s\xFF\r\nbare lf\nlast";
+  const char carriedBytes[] = "nul\0byte 100% %s\xFF\r\nbare lf\r\nlast";
+  std::string earlier(earlierBytes, sizeof earlierBytes - 1);
+  EmptyWadBriska briska;
+  writeFile(briska.file("FILE_ID.DIZ"), earlier);
+  RunResult result = briska.run();
+  std::string carried = kSeparator + std::string(carriedBytes, sizeof carriedBytes - 1);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated + carried);
+  EXPECT_EQ(result.output, console(kEmptyWadGenerated, carried));
+}
+
+TEST(Briska, FindsTheEarlierDescriptionUnderAnyCase) {
+  EmptyWadBriska briska;
+  writeFile(briska.file("file_id.diz"), "lower\r\n");
+  writeFile(briska.file("File_Id.Diz"), "mixed\r\n");
+  RunResult result = briska.run();
+  EXPECT_EQ(result.status, 0);
+  // "File_Id.Diz" comes first in byte order; it is replaced, the other one stays.
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated + kSeparator + "mixed\r\n");
+  EXPECT_EQ(directoryNames(briska.directory.path),
+            (std::vector<std::string>{"E.WAD", "FILE_ID.DIZ", "file_id.diz"}));
+
+  EmptyWadBriska exact;
+  writeFile(exact.file("FILE_ID.DIZ"), "exact\r\n");
+  writeFile(exact.file("file_id.diz"), "lower\r\n");
+  exact.run();
+  EXPECT_EQ(readFile(exact.file("FILE_ID.DIZ")), kEmptyWadGenerated + kSeparator + "exact\r\n");
+  EXPECT_EQ(readFile(exact.file("file_id.diz")), "lower\r\n");
+}
+
+TEST(Briska, NeverReadsOrWritesThroughALink) {
+  test_support::ScratchDirectory outside;
+  writeFile(outside.file("secret"), "secret text\r\n");
+
+  EmptyWadBriska described;
+  symlink(outside.file("secret").c_str(), described.file("FILE_ID.DIZ").c_str());
+  RunResult result = described.run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, console(kEmptyWadGenerated));
+  EXPECT_EQ(readFile(outside.file("secret")), "secret text\r\n");
+  struct stat info;
+  ASSERT_EQ(lstat(described.file("FILE_ID.DIZ").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(readFile(described.file("FILE_ID.DIZ")), kEmptyWadGenerated);
+
+  EmptyWadBriska planted;
+  symlink(outside.file("secret").c_str(), planted.file("BRISKA.TMP").c_str());
+  result = planted.run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFile(outside.file("secret")), "secret text\r\n");
+  EXPECT_EQ(readFile(planted.file("FILE_ID.DIZ")), kEmptyWadGenerated);
+  EXPECT_FALSE(exists(planted.file("BRISKA.TMP")));
+}
+
+TEST(Briska, ANonRegularEarlierDescriptionCountsAsAbsent) {
+  EmptyWadBriska fifo;
+  mkfifo(fifo.file("FILE_ID.DIZ").c_str(), 0644);
+  RunOptions options;
+  options.timeoutSeconds = 10;
+  RunResult result = fifo.run(options);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFile(fifo.file("FILE_ID.DIZ")), kEmptyWadGenerated);
+
+  // A directory cannot be renamed over: BRISKA.TMP stays beside it.
+  EmptyWadBriska directory;
+  mkdir(directory.file("FILE_ID.DIZ").c_str(), 0755);
+  result = directory.run(options);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.output, console(kEmptyWadGenerated));
+  EXPECT_EQ(readFile(directory.file("BRISKA.TMP")), kEmptyWadGenerated);
+}
+
+TEST(Briska, ATemporaryNameThatCannotBeCreatedStopsTheRun) {
+  EmptyWadBriska briska;
+  writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+  mkdir(briska.file("BRISKA.TMP").c_str(), 0755);
+  RunResult result = briska.run();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, kBanner + "Could not open BRISKA.TMP for write!\r\n");
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kAuthorText);
+}
+
+TEST(Briska, AReadOnlyEarlierDescriptionIsNotReplaced) {
+  for (const char* name : {"FILE_ID.DIZ", "file_id.diz"}) {
+    EmptyWadBriska briska;
+    writeFile(briska.file(name), kAuthorText);
+    chmod(briska.file(name).c_str(), 0444);
+    RunResult result = briska.run();
+    EXPECT_EQ(result.status, 255) << name;
+    EXPECT_EQ(result.output, console(kEmptyWadGenerated, kSeparator + kAuthorText)) << name;
+    EXPECT_EQ(readFile(briska.file(name)), kAuthorText) << name;
+    EXPECT_EQ(readFile(briska.file("BRISKA.TMP")), kEmptyWadGenerated + kSeparator + kAuthorText)
+        << name;
+  }
+}
+
+TEST(Briska, AnEarlierDescriptionThatCannotBeReadIsNeverLost) {
+  for (const char* name : {"FILE_ID.DIZ", "file_id.diz"}) {
+    EmptyWadBriska briska;
+    writeFile(briska.file(name), kAuthorText);
+    chmod(briska.file(name).c_str(), 0);
+    RunOptions options;
+    options.asUnprivilegedUser = true;
+    RunResult result = briska.run(options);
+    EXPECT_EQ(result.status, 255) << name;
+    EXPECT_EQ(result.output, console(kEmptyWadGenerated) + "Could not read " + name + "!\r\n")
+        << name;
+    EXPECT_EQ(readFile(briska.file(name)), kAuthorText) << name;
+    EXPECT_EQ(directoryNames(briska.directory.path), (std::vector<std::string>{"E.WAD", name}))
+        << name;
+  }
+}
+
+TEST(Briska, AFailedWriteKeepsTheEarlierDescription) {
+  // No byte may be written: the final flush fails.
+  EmptyWadBriska small;
+  writeFile(small.file("FILE_ID.DIZ"), kAuthorText);
+  RunOptions options;
+  options.fileSizeLimit = 0;
+  RunResult result = small.run(options);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.output, console(kEmptyWadGenerated, kSeparator + kAuthorText) +
+                               "Could not write BRISKA.TMP!\r\n");
+  EXPECT_EQ(readFile(small.file("FILE_ID.DIZ")), kAuthorText);
+  EXPECT_FALSE(exists(small.file("BRISKA.TMP")));
+
+  // A long earlier description fails during the copy, which then stops.
+  std::string longText;
+  for (int i = 0; i < 2000; ++i) longText += std::string(60, 'a') + "\r\n";
+  EmptyWadBriska large;
+  writeFile(large.file("FILE_ID.DIZ"), longText);
+  options.fileSizeLimit = 8192;
+  result = large.run(options);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.output.substr(0, kBanner.size() + 2 + kEmptyWadGenerated.size()),
+            kBanner + "\r\n" + kEmptyWadGenerated);
+  const std::string message = "Could not write BRISKA.TMP!\r\n";
+  ASSERT_GT(result.output.size(), message.size());
+  EXPECT_EQ(result.output.substr(result.output.size() - message.size()), message);
+  EXPECT_LT(result.output.size(), longText.size());
+  EXPECT_EQ(readFile(large.file("FILE_ID.DIZ")), longText);
+  EXPECT_FALSE(exists(large.file("BRISKA.TMP")));
+}
+
+TEST(Briska, AClosedConsoleDoesNotStopTheFileWork) {
+  EmptyWadBriska briska;
+  writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+  RunOptions options;
+  options.closedStandardOutput = true;
+  RunResult result = briska.run(options);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated + kSeparator + kAuthorText);
+}
+
+}  // namespace

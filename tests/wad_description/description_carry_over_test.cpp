@@ -1,0 +1,147 @@
+// The carry-over of an earlier description, read from memory and captured from the console.
+#include "wad_description/description_carry_over.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/test_files.h"
+
+namespace {
+
+using test_support::cp437;
+
+const std::string kTrailer = cp437("■ Described by BRISKA v1.1b\r\n");
+const std::string kSeparator = cp437("──Original DIZ:───────────────────\r\n");
+
+// Text as the console shows it: every LF as CR LF.
+std::string dos(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+struct Carried {
+  Outcome outcome;
+  std::string console;
+};
+
+// Runs the carry-over of `earlier` into a sink whose console is captured; the sink's file is
+// `fileFd` (none by default).
+Carried carryOverText(const std::string& earlier, int fileFd = -1) {
+  static PieceReader reader;
+  static DescriptionSink sink;
+  char* captured = nullptr;
+  size_t capturedSize = 0;
+  sink.console = open_memstream(&captured, &capturedSize);
+  sink.file.fd = fileFd;
+  sink.fileError = 0;
+  sink.bufferLength = 0;
+  attachMemory(reader, reinterpret_cast<const unsigned char*>(earlier.data()), earlier.size());
+  Carried result;
+  result.outcome = carryOver(reader, sink);
+  if (result.outcome == Outcome::done) result.outcome = finishTemporary(sink);
+  std::fclose(sink.console);
+  sink.console = nullptr;
+  sink.file.fd = -1;
+  result.console.assign(captured, capturedSize);
+  std::free(captured);
+  return result;
+}
+
+TEST(CarryOver, KeepsTheAuthorsTextAndDropsAnEarlierGeneratedBlock) {
+  const std::string x79(79, 'x');
+  const std::string y100(100, 'y');
+  struct Case {
+    const char* what;
+    std::string earlier;
+    std::string carried;  // what follows the generated block
+  } cases[] = {
+      {"foreign text", dos("a\nb\nc\n"), kSeparator + dos("a\nb\nc\n")},
+      {"empty file", "", kSeparator},
+      {"generated from an author's text", dos("gen\n") + kTrailer + kSeparator + dos("author\n"),
+       kSeparator + dos("author\n")},
+      {"generated from an empty file", dos("gen\n") + kTrailer + kSeparator, kSeparator},
+      {"nothing after the trailer", dos("gen\n") + kTrailer, ""},
+      {"only the trailer", kTrailer, ""},
+      {"trailer without a line break", dos("gen\n") + kTrailer.substr(0, kTrailer.size() - 2),
+       kSeparator + dos("gen\n") + kTrailer.substr(0, kTrailer.size() - 2)},
+      {"short last line after the trailer", kTrailer + "xyz", ""},
+      {"79 characters after the trailer", kTrailer + dos(x79 + "\nmore\n"),
+       kSeparator + dos("\nmore\n")},
+      {"long line", dos(y100 + "\n"), kSeparator + dos(y100 + "\n")},
+      {"trailer text at position 80 of a line", x79 + kTrailer + dos("after\nkept\n"),
+       kSeparator + dos("kept\n")},
+      {"long line after a trailer inside foreign text",
+       dos("foreign\n") + kTrailer + dos(y100 + "\nend\n"),
+       kSeparator + dos(std::string(21, 'y') + "\nend\n")},
+      {"Ctrl-Z ends the data", dos("a\n") + "\x1A" + dos("b\n"), kSeparator + dos("a\n")},
+      {"bare line feeds", "a\nb\n", kSeparator + dos("a\nb\n")},
+      {"bare carriage return dropped", "a\rb\r\n", kSeparator + dos("ab\n")},
+      {"NUL bytes kept", std::string("a\0b\r\n\0\r\n", 8),
+       kSeparator + std::string("a\0b\r\n\0\r\n", 8)},
+      {"percent signs copied", dos("100% %s %d %n\n"), kSeparator + dos("100% %s %d %n\n")},
+      {"no line break at the end", "last", kSeparator + "last"},
+  };
+  for (const Case& c : cases) {
+    Carried result = carryOverText(c.earlier);
+    EXPECT_EQ(result.outcome, Outcome::done) << c.what;
+    EXPECT_EQ(result.console, c.carried) << c.what;
+  }
+}
+
+TEST(CarryOver, RunningTwiceEqualsRunningOnce) {
+  std::string author = dos("Keep - a small keep\nBy the author\n");
+  Carried once = carryOverText(author);
+  std::string firstFile = dos("gen\n") + kTrailer + once.console;
+  Carried twice = carryOverText(firstFile);
+  EXPECT_EQ(twice.console, once.console);
+}
+
+TEST(PieceReader, ReadsPiecesOf79CharactersAndKeepsTheEndOfFileIndicator) {
+  static PieceReader reader;
+  std::string text = std::string(80, 'a') + "\r\nb";
+  attachMemory(reader, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  char piece[kPieceCapacity];
+  EXPECT_EQ(readPiece(reader, piece), 79u);
+  EXPECT_FALSE(reader.endOfFile);
+  EXPECT_EQ(readPiece(reader, piece), 2u);  // "a\n"
+  EXPECT_EQ(std::string(piece, 2), "a\n");
+  EXPECT_FALSE(reader.endOfFile);
+  EXPECT_EQ(readPiece(reader, piece), 1u);  // "b", then the data ends
+  EXPECT_TRUE(reader.endOfFile);
+  EXPECT_EQ(readPiece(reader, piece), 0u);
+  rewind(reader);
+  EXPECT_FALSE(reader.endOfFile);
+  EXPECT_EQ(readPiece(reader, piece), 79u);
+}
+
+TEST(PieceReader, AReadErrorIsReported) {
+  test_support::ScratchDirectory scratch;
+  int directory = open(scratch.path.c_str(), O_RDONLY);
+  ASSERT_GE(directory, 0);
+  static PieceReader reader;
+  static DescriptionSink sink;
+  attachFile(reader, directory);  // reading a directory fails
+  EXPECT_EQ(carryOver(reader, sink), Outcome::previousNotRead);
+  close(directory);
+}
+
+TEST(CarryOver, AFailedWriteIsReported) {
+  int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  // Small text fails at the final flush, large text already during the copy.
+  EXPECT_EQ(carryOverText("small\r\n", full).outcome, Outcome::temporaryNotWritten);
+  full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  EXPECT_EQ(carryOverText(std::string(100000, 'z'), full).outcome, Outcome::temporaryNotWritten);
+}
+
+}  // namespace
