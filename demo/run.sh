@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds both programs and runs them on the demo upload in a scratch copy, the way a board
+# would: briska describes KEEP.WAD next to its author's FILE_ID.DIZ, then quillor builds the
+# master list from a board listing that shows that description.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$top/build}
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --parallel --target briska quillor >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The programs write code page 437 with CR LF; show it as this terminal's text.
+show() { tr -d '\r' | iconv -f CP437 -t UTF-8; }
+
+cp "$top/demo/KEEP.WAD" "$top/demo/FILE_ID.DIZ" "$work/"
+echo "=== briska KEEP.WAD (console)"
+(cd "$work" && "$build/wad_description/briska" KEEP.WAD) | show
+echo "=== FILE_ID.DIZ as briska left it"
+show < "$work/FILE_ID.DIZ"
