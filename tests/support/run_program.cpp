@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+
+#include "tests/support/test_files.h"
 
 namespace test_support {
 
@@ -46,7 +49,17 @@ std::string quillorProgram() { return fromEnvironment("QUILLOR_PROGRAM", BUILT_Q
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDirectory, const RunOptions& options) {
   std::vector<std::string> words = runnerWords();
-  words.push_back(program);
+  // Another user may not reach the build tree: such a run uses a copy it can execute.
+  bool dropPrivileges = options.asUnprivilegedUser && geteuid() == 0;
+  ScratchDirectory copyDirectory;
+  if (dropPrivileges) {
+    std::string copy = copyDirectory.file("program");
+    writeFile(copy, readFile(program));
+    chmod(copy.c_str(), 0755);
+    words.push_back(copy);
+  } else {
+    words.push_back(program);
+  }
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(&word[0]);
@@ -78,7 +91,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     if (chdir(workingDirectory.c_str()) != 0) _exit(126);
-    if (options.asUnprivilegedUser && geteuid() == 0) {
+    if (dropPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
     }
     execv(argv[0], argv.data());
