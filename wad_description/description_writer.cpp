@@ -122,40 +122,57 @@ void emitVersion(DescriptionSink& sink, bool hasEpisodeMaps, bool hasLevelMaps) 
   }
 }
 
-void emitEpisodeReplaces(DescriptionSink& sink, const WadFacts& facts) {
-  emitLiteral(sink, kEpisodeReplacesLabel);
+// The layout of one kind of replaces line: its label, the start of each continuation line,
+// the column counter's limit, and how its map names are written.
+struct ReplacesLayout {
+  const char* label;
+  const char* continuation;
+  int columnLimit;
+  bool episodeNames;  // E1M1 ... E3M9, else MAP01 ... MAP32
+};
+
+constexpr ReplacesLayout kEpisodeLayout = {kEpisodeReplacesLabel, kEpisodeContinuation,
+                                           kEpisodeColumnLimit, true};
+constexpr ReplacesLayout kLevelLayout = {kLevelReplacesLabel, kLevelContinuation, kLevelColumnLimit,
+                                         false};
+
+// "E1M1 " ... "E3M9 " for an episodeMaps index.
+void appendEpisodeName(Piece& piece, int index) {
+  append(piece, "E");
+  appendNumber(piece, static_cast<uint32_t>(index / kMapsPerEpisode + 1));
+  append(piece, "M");
+  appendNumber(piece, static_cast<uint32_t>(index % kMapsPerEpisode + 1));
+  append(piece, " ");
+}
+
+// "MAP01 " ... "MAP32 " for a levelMaps index: two digits with a leading zero.
+void appendLevelName(Piece& piece, int index) {
+  int number = index + 1;
+  char digits[] = {static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10)};
+  append(piece, "MAP");
+  append(piece, digits, sizeof digits);
+  append(piece, " ");
+}
+
+// The names of the set `flags` in index order, a line break and a continuation whenever the
+// column counter reaches the layout's limit.
+void emitReplaces(DescriptionSink& sink, const ReplacesLayout& layout, const bool* flags,
+                  int flagCount) {
+  emit(sink, layout.label, std::strlen(layout.label));
   int column = kReplacesFirstColumn;
-  for (int index = 0; index < kEpisodeMapCount; ++index) {
-    if (!facts.episodeMaps[index]) continue;
-    if (++column >= kEpisodeColumnLimit) {
-      emitLiteral(sink, kEpisodeContinuation);
+  for (int index = 0; index < flagCount; ++index) {
+    if (!flags[index]) continue;
+    if (++column >= layout.columnLimit) {
+      emit(sink, layout.continuation, std::strlen(layout.continuation));
       column = 1;
     }
     Piece name;
-    append(name, "E");
-    appendNumber(name, static_cast<uint32_t>(index / kMapsPerEpisode + 1));
-    append(name, "M");
-    appendNumber(name, static_cast<uint32_t>(index % kMapsPerEpisode + 1));
-    append(name, " ");
-    emitPiece(sink, name);
-  }
-  emitLiteral(sink, "\n");
-}
-
-void emitLevelReplaces(DescriptionSink& sink, const WadFacts& facts) {
-  emitLiteral(sink, kLevelReplacesLabel);
-  int column = kReplacesFirstColumn;
-  for (int index = 0; index < kLevelMapCount; ++index) {
-    if (!facts.levelMaps[index]) continue;
-    if (++column >= kLevelColumnLimit) {
-      emitLiteral(sink, kLevelContinuation);
-      column = 1;
+    if (layout.episodeNames) {
+      appendEpisodeName(name, index);
+    } else {
+      appendLevelName(name, index);
     }
-    int number = index + 1;
-    char name[] = {
-        'M', 'A', 'P', static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10),
-        ' '};
-    emit(sink, name, sizeof name);
+    emitPiece(sink, name);
   }
   emitLiteral(sink, "\n");
 }
@@ -258,8 +275,8 @@ Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
   }
   emitCountAnswer(sink, kMusicLabel, facts.musicCount, kLumpsForYes, kNewUnit);
   emitCountAnswer(sink, kSoundLabel, facts.soundCount, kLumpsForYes, kNewUnit);
-  if (hasEpisodeMaps) emitEpisodeReplaces(sink, facts);
-  if (hasLevelMaps) emitLevelReplaces(sink, facts);
+  if (hasEpisodeMaps) emitReplaces(sink, kEpisodeLayout, facts.episodeMaps, kEpisodeMapCount);
+  if (hasLevelMaps) emitReplaces(sink, kLevelLayout, facts.levelMaps, kLevelMapCount);
   if (hasMaps) emitPlayers(sink, facts);
 
   // On the console an empty line closes the block as one opened it.
