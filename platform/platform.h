@@ -134,6 +134,16 @@ ErrorClass classifyError(int error);
 // name). Tells a missing file from a missing directory after an open failed.
 bool directoryOfPathExists(const char* path);
 
+// The descriptors of standard input and standard output, which the programs never close.
+extern const int kStandardInput;
+extern const int kStandardOutput;
+
+// An argument the platform cannot use, such as a path that holds a zero byte.
+extern const int kErrorInvalidArgument;
+
+// The character that separates the directories of a path.
+extern const char kPathSeparator;
+
 }  // namespace platform
 
 #endif

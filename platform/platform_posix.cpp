@@ -249,4 +249,9 @@ bool directoryOfPathExists(const char* path) {
   return ::stat(directory, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+const int kStandardInput = STDIN_FILENO;
+const int kStandardOutput = STDOUT_FILENO;
+const int kErrorInvalidArgument = EINVAL;
+const char kPathSeparator = '/';
+
 }  // namespace platform

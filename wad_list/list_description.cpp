@@ -1,0 +1,48 @@
+#include "wad_list/list_description.h"
+
+namespace {
+
+constexpr uint16_t kUnit = 0x0004;
+constexpr CodeLocation kAtCreate = {kUnit, 0x0001};
+constexpr CodeLocation kAtWriteText = {kUnit, 0x0002};
+constexpr CodeLocation kAtWriteCount = {kUnit, 0x0003};
+constexpr CodeLocation kAtClose = {kUnit, 0x0004};
+
+constexpr char kDescriptionName[] = "file_id.diz";
+
+// Lines 1 to 6; line 6 is empty. Line 7 gives the count between these two texts.
+constexpr const char* kFixedLines[] = {
+    "\xFE COMPLETE LIST of Available WADs",      "\xFE One line of information per WAD.",
+    "\xFE Updated nightly in the system Event.", "\xFE Use this when checking for DUPs.",
+    "\xFE Doom 1, Doom 2 and Heretic WADs.",     "",
+};
+constexpr char kCountPrefix[] = "\xFE ";
+constexpr char kCountSuffix[] = " WADs Listed To Date";
+
+size_t textLength(const char* text) {
+  size_t length = 0;
+  while (text[length] != '\0') ++length;
+  return length;
+}
+
+}  // namespace
+
+RuntimeError writeListDescription(TextWriter& file, int64_t entryCount) {
+  RuntimeError error = create(file, kDescriptionName, sizeof kDescriptionName - 1, kAtCreate);
+  if (failed(error)) return error;
+  for (const char* line : kFixedLines) {
+    error = writeText(file, line, textLength(line), kAtWriteText);
+    if (failed(error)) return error;
+    error = endLine(file, kAtWriteText);
+    if (failed(error)) return error;
+  }
+  error = writeText(file, kCountPrefix, kAtWriteCount);
+  if (failed(error)) return error;
+  error = writeNumber(file, entryCount, kAtWriteCount);
+  if (failed(error)) return error;
+  error = writeText(file, kCountSuffix, kAtWriteCount);
+  if (failed(error)) return error;
+  error = endLine(file, kAtWriteCount);
+  if (failed(error)) return error;
+  return close(file, kAtClose);
+}

@@ -1,0 +1,14 @@
+// The description of the master list itself: file_id.diz in the current directory, a fixed text
+// and the number of entries the run listed.
+#ifndef WAD_LIST_LIST_DESCRIPTION_H
+#define WAD_LIST_LIST_DESCRIPTION_H
+
+#include <cstdint>
+
+#include "wad_list/text_reader.h"
+
+// Writes file_id.diz in the current directory through `file`, replacing an earlier one as a
+// whole, and closes it. Its last line gives `entryCount`.
+RuntimeError writeListDescription(TextWriter& file, int64_t entryCount);
+
+#endif

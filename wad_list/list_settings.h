@@ -1,0 +1,52 @@
+// The list builder's settings, read from LIST.DAT in the current directory, and the first part
+// of its run: the settings are echoed on the console and the destination list is created.
+//
+// LIST.DAT is a DOS text file:
+//   line 1      the path of the master list (empty: standard output)
+//   line 2      "YES" to write file_id.diz for the master list, anything else not to
+//   line 3      the number of listings: its first character, '0' to '9'; anything else is 0
+//   line 4 on   one listing path per line (empty: standard input)
+// Paths are taken whole, up to kMaxPathLength characters.
+#ifndef WAD_LIST_LIST_SETTINGS_H
+#define WAD_LIST_LIST_SETTINGS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "wad_list/short_string.h"
+#include "wad_list/text_reader.h"
+
+constexpr size_t kAutoDizCapacity = 255;
+// A single digit gives the number of listings, so no more than nine are ever read.
+constexpr size_t kMaxListingCount = 9;
+
+using PathString = ShortString<kMaxPathLength>;
+
+struct ListConfig {
+  bool settingsFound = false;  // LIST.DAT could be opened; without it nothing else ran
+  PathString destinationPath;
+  ShortString<kAutoDizCapacity> autoDizText;
+  bool autoDiz = false;  // autoDizText is exactly "YES"
+  uint8_t listingCount = 0;
+  PathString listingPaths[kMaxListingCount];  // listing k (numbered from 1) is at index k - 1
+};
+
+// The number of listings that the first character of line 3 gives: '0' to '9' give 0 to 9,
+// anything else 0. `present` is false when the line has no character.
+uint8_t listingCountOf(bool present, char first);
+
+// Probes LIST.DAT; when it is missing, a directory or unreadable, writes "File Not Found.
+// [ABORTING]" and returns with `config.settingsFound` false. Otherwise reads the settings into
+// `config`, echoes them on `console`, reads every listing path, closes LIST.DAT, and creates
+// the destination in `masterList` (nothing is created for an empty destination path, which is
+// the console itself). A path line longer than kMaxPathLength stops the run before anything is
+// created.
+RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& console,
+                            TextWriter& masterList);
+
+// The writer that the master list goes to: the console for an empty destination path, so that
+// the list and the console text keep their order, else `masterList`.
+TextWriter& destinationWriter(const ListConfig& config, TextWriter& console,
+                              TextWriter& masterList);
+
+#endif

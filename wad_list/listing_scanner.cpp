@@ -1,0 +1,126 @@
+#include "wad_list/listing_scanner.h"
+
+const GameTag kHereticTag = {{'[', 'H', 'E', 'R', 'E', 'T', 'I', 'C', ']', ' '}};
+const GameTag kDoomOneTag = {{'[', 'D', 'O', 'O', 'M', ' ', '1', ']', ' ', ' '}};
+const GameTag kDoomTwoTag = {{'[', 'D', 'O', 'O', 'M', ' ', '2', ']', ' ', ' '}};
+
+namespace {
+
+constexpr uint16_t kUnit = 0x0003;
+constexpr CodeLocation kAtOpenListing = {kUnit, 0x0001};
+constexpr CodeLocation kAtSkipHeader = {kUnit, 0x0002};
+constexpr CodeLocation kAtCheckEnd = {kUnit, 0x0003};
+constexpr CodeLocation kAtReadFirstLine = {kUnit, 0x0004};
+constexpr CodeLocation kAtSkipFirstLine = {kUnit, 0x0005};
+constexpr CodeLocation kAtReadSecondLine = {kUnit, 0x0006};
+constexpr CodeLocation kAtSkipSecondLine = {kUnit, 0x0007};
+constexpr CodeLocation kAtWriteEntry = {kUnit, 0x0008};
+constexpr CodeLocation kAtEndEntry = {kUnit, 0x0009};
+constexpr CodeLocation kAtCloseListing = {kUnit, 0x000A};
+
+// The columns of a generated description shown from column 34 of a listing.
+constexpr size_t kEntryStartColumn = 1;   // a space here continues the entry above
+constexpr size_t kWadMarkColumn = 36;     // "WAD" of "■ WAD Filename", columns 36 to 38
+constexpr size_t kGameLetterColumn = 57;  // 'M' of "DOOM"
+constexpr size_t kGameNumberColumn = 59;  // 'I' of "DOOM I", ']' of "DOOM ]["
+constexpr size_t kHereticEndColumn = 60;  // last letter of "HERETIC"
+constexpr char kWadMark[] = "WAD";
+constexpr size_t kWadMarkLength = sizeof kWadMark - 1;
+constexpr char kGameLetter = 'M';
+constexpr char kDoomOneNumber = 'I';
+constexpr char kDoomTwoNumber = ']';
+constexpr char kHereticEnd = 'C';
+
+// After an entry the lines are blanked to these lengths; the cells after them keep their text.
+constexpr size_t kSecondLineBlank = 58;
+constexpr size_t kFirstLineBlank = 59;
+
+struct Spaces {
+  char text[kListingLineCapacity];
+};
+
+constexpr Spaces makeSpaces() {
+  Spaces spaces = {};
+  for (char& cell : spaces.text) cell = ' ';
+  return spaces;
+}
+
+constexpr Spaces kSpaces = makeSpaces();
+
+static_assert(kTagPadding <= kListingLineCapacity && kFirstLineBlank <= kListingLineCapacity,
+              "the space runs come from one line of spaces");
+static_assert(kTagFirstColumn + kTagLength - 1 <= kListingLineCapacity,
+              "a tag lies within the line's cells");
+
+// Reads a line into `line` and skips whatever of it did not fit, with its line end.
+RuntimeError readLine(TextReader& reader, ListingLine& line, CodeLocation readAt,
+                      CodeLocation skipAt) {
+  RuntimeError error = readString(reader, line, readAt);
+  if (failed(error)) return error;
+  return skipLine(reader, skipAt);
+}
+
+}  // namespace
+
+bool cellHolds(const ListingLine& line, size_t column, char character) {
+  return column >= 1 && column <= line.length && cellAt(line, column) == character;
+}
+
+void judgeFirstLine(ListingScan& scan) {
+  if (!cellHolds(scan.firstLine, kEntryStartColumn, ' ')) scan.isWadEntry = true;
+  for (size_t i = 0; i < kWadMarkLength; ++i) {
+    if (!cellHolds(scan.firstLine, kWadMarkColumn + i, kWadMark[i])) scan.isWadEntry = false;
+  }
+}
+
+void applyGameTag(ListingLine& firstLine, const GameTag& tag) {
+  assign(firstLine, concatenate(firstLine, kSpaces.text, kTagPadding));
+  for (size_t i = 0; i < kTagLength; ++i) setCell(firstLine, kTagFirstColumn + i, tag.cells[i]);
+}
+
+void tagFirstLine(ListingScan& scan) {
+  const ListingLine& next = scan.secondLine;
+  if (cellHolds(next, kHereticEndColumn, kHereticEnd)) applyGameTag(scan.firstLine, kHereticTag);
+  bool doomName = cellHolds(next, kGameLetterColumn, kGameLetter);
+  if (doomName && cellHolds(next, kGameNumberColumn, kDoomOneNumber)) {
+    applyGameTag(scan.firstLine, kDoomOneTag);
+  }
+  if (doomName && cellHolds(next, kGameNumberColumn, kDoomTwoNumber)) {
+    applyGameTag(scan.firstLine, kDoomTwoTag);
+  }
+}
+
+RuntimeError scanOpenListing(TextReader& reader, TextWriter& masterList, ListingScan& scan) {
+  scan.isWadEntry = false;
+  RuntimeError error = skipLine(reader, kAtSkipHeader);
+  if (failed(error)) return error;
+  for (;;) {
+    bool ended = false;
+    error = atEnd(reader, ended, kAtCheckEnd);
+    if (failed(error) || ended) return error;
+    error = readLine(reader, scan.firstLine, kAtReadFirstLine, kAtSkipFirstLine);
+    if (failed(error)) return error;
+    judgeFirstLine(scan);
+    if (!scan.isWadEntry) continue;
+    // At the end of the listing this reads nothing and the tests find no character.
+    error = readLine(reader, scan.secondLine, kAtReadSecondLine, kAtSkipSecondLine);
+    if (failed(error)) return error;
+    tagFirstLine(scan);
+    error = writeString(masterList, scan.firstLine, kAtWriteEntry);
+    if (failed(error)) return error;
+    error = endLine(masterList, kAtEndEntry);
+    if (failed(error)) return error;
+    ++scan.entryCount;
+    assign(scan.secondLine, kSpaces.text, kSecondLineBlank);
+    assign(scan.firstLine, kSpaces.text, kFirstLineBlank);
+  }
+}
+
+RuntimeError scanListing(const char* path, size_t length, TextReader& reader,
+                         TextWriter& masterList, ListingScan& scan) {
+  RuntimeError error = open(reader, path, length, kAtOpenListing);
+  if (failed(error)) return error;
+  error = scanOpenListing(reader, masterList, scan);
+  if (failed(error)) return error;
+  return close(reader, kAtCloseListing);
+}
