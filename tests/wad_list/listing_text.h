@@ -1,0 +1,73 @@
+// Builds the texts of board listings and LIST.DAT files for the list builder's tests.
+#ifndef TESTS_WAD_LIST_LISTING_TEXT_H
+#define TESTS_WAD_LIST_LISTING_TEXT_H
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_files.h"
+
+namespace listing_text {
+
+// A listing shows each description from this column.
+constexpr size_t kDescriptionColumn = 34;
+constexpr size_t kMasterLineLength = 79;
+constexpr size_t kTagColumn = 67;
+
+inline std::string spaces(size_t count) { return std::string(count, ' '); }
+
+// The first line of a generated description, in code page 437.
+inline std::string fileNameLine(const std::string& wadName) {
+  return test_support::cp437("■ WAD Filename    : ") + wadName;
+}
+
+// The version line of a generated description with `value` from its 21st character.
+inline std::string versionLine(const std::string& value) {
+  return test_support::cp437("■ Version         : ") + value;
+}
+
+// One listing entry: `fileName` from column 1 and the first description line from column 34,
+// every further line indented to column 34. Lines end with `lineEnd`.
+inline std::string boardEntry(const std::string& fileName,
+                              const std::vector<std::string>& description,
+                              const std::string& lineEnd = "\r\n") {
+  std::string name = fileName;
+  name.resize(kDescriptionColumn - 1, ' ');
+  std::string text = name + description.at(0) + lineEnd;
+  for (size_t i = 1; i < description.size(); ++i) {
+    text += spaces(kDescriptionColumn - 1) + description[i] + lineEnd;
+  }
+  return text;
+}
+
+// The listing's first line, which is never examined, followed by `entries`.
+inline std::string boardListing(const std::vector<std::string>& entries,
+                                const std::string& lineEnd = "\r\n") {
+  std::string text = "Files in this area" + lineEnd;
+  for (const std::string& entry : entries) text += entry;
+  return text;
+}
+
+// The master-list line of an entry whose first line `line` (54 to 66 characters) got `tag`.
+inline std::string taggedLine(const std::string& line, const std::string& tag) {
+  std::string padded = line;
+  padded.resize(kTagColumn - 1, ' ');
+  padded += tag;
+  padded.resize(kMasterLineLength, ' ');
+  return padded;
+}
+
+// The entry's first line as a listing shows it: the file name padded to column 34.
+inline std::string listedFirstLine(const std::string& fileName, const std::string& firstLine) {
+  std::string name = fileName;
+  name.resize(kDescriptionColumn - 1, ' ');
+  return name + firstLine;
+}
+
+const std::string kDoomOneTag = "[DOOM 1]  ";
+const std::string kDoomTwoTag = "[DOOM 2]  ";
+const std::string kHereticTag = "[HERETIC] ";
+
+}  // namespace listing_text
+
+#endif
