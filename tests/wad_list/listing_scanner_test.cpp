@@ -201,6 +201,17 @@ TEST(ListingScanner, RejectsAShortLineRightAfterAnAcceptedEntry) {
   EXPECT_EQ(scanned({listing}), lines({taggedLine(kKeepFirst, listing_text::kDoomOneTag)}));
 }
 
+TEST(ListingScanner, AShortLineNeverMatchesTheCellsOfAnEarlierLine) {
+  // The rejected continuation leaves "WAD" in cells 36 to 38 behind the short line after it.
+  std::string listing = boardListing({
+      boardEntry("OTHER.ZIP", {"An archive of sounds"}),
+      spaces(33) + fileNameLine("MORE.WAD") + "\r\n",
+      "SHORT.ZIP\r\n",
+      spaces(33) + versionLine("DOOM ][") + "\r\n",
+  });
+  EXPECT_EQ(scanned({listing}), "");
+}
+
 TEST(ListingScanner, NeverExaminesTheFirstLine) {
   std::string listing = kKeepFirst + "\r\n" + versionLine("DOOM I") + "\r\n";
   EXPECT_EQ(scanned({listing}), "");
