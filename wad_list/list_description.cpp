@@ -10,11 +10,14 @@ constexpr CodeLocation kAtClose = {kUnit, 0x0004};
 
 constexpr char kDescriptionName[] = "file_id.diz";
 
-// Lines 1 to 6; line 6 is empty. Line 7 gives the count between these two texts.
+// Lines 1 to 6; line 6 is empty. Line 7 gives the count between the two texts below.
 constexpr const char* kFixedLines[] = {
-    "\xFE COMPLETE LIST of Available WADs",      "\xFE One line of information per WAD.",
-    "\xFE Updated nightly in the system Event.", "\xFE Use this when checking for DUPs.",
-    "\xFE Doom 1, Doom 2 and Heretic WADs.",     "",
+    "\xFE COMPLETE LIST of Available WADs",
+    "\xFE One line of information per WAD.",
+    "\xFE Updated nightly in the system Event.",
+    "\xFE Use this when checking for DUPs.",
+    "\xFE Doom 1, Doom 2 and Heretic WADs.",
+    "",  // one empty line before the count
 };
 constexpr char kCountPrefix[] = "\xFE ";
 constexpr char kCountSuffix[] = " WADs Listed To Date";

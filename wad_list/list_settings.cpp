@@ -32,6 +32,8 @@ constexpr char kAutoDizOn[] = "YES";
 constexpr char kOneFile[] = " File";
 constexpr char kSeveralFiles[] = " File(s)";
 constexpr uint8_t kSeveralFilesFrom = 2;
+constexpr char kLowestCount = '0';
+constexpr char kHighestCount = '9';
 constexpr char kRule[] = "*******************************";  // 31 asterisks
 
 // True when LIST.DAT can be opened for reading and closed again, and is no directory.
@@ -102,8 +104,8 @@ RuntimeError echoListingCount(TextWriter& console, uint8_t count) {
 }  // namespace
 
 uint8_t listingCountOf(bool present, char first) {
-  if (!present || first < '0' || first > '9') return 0;
-  return static_cast<uint8_t>(first - '0');
+  if (!present || first < kLowestCount || first > kHighestCount) return 0;
+  return static_cast<uint8_t>(first - kLowestCount);
 }
 
 RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& console,

@@ -18,6 +18,8 @@ constexpr unsigned kHexDigitBits = 4;
 constexpr unsigned kHexDigitMask = 0xF;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr size_t kMaxDecimalDigits = 20;  // enough for every 64-bit number
+constexpr unsigned kDecimalBase = 10;
+constexpr char kPaddingDigit[] = "0";
 
 constexpr char kLineEnd[] = "\r\n";
 constexpr char kRuntimeErrorText[] = "Runtime error ";
@@ -39,8 +41,8 @@ size_t formatDecimal(uint64_t value, char* out) {
   char reversed[kMaxDecimalDigits];
   size_t count = 0;
   do {
-    reversed[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
+    reversed[count++] = static_cast<char>('0' + value % kDecimalBase);
+    value /= kDecimalBase;
   } while (value != 0);
   for (size_t i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
   return count;
@@ -479,7 +481,7 @@ RuntimeError writeRuntimeError(TextWriter& writer, const RuntimeError& error, Co
   size_t count = formatDecimal(static_cast<uint64_t>(error.number), digits);
   RuntimeError result = writeText(writer, kRuntimeErrorText, where);
   for (size_t padding = count; !failed(result) && padding < kRuntimeNumberDigits; ++padding) {
-    result = writeText(writer, "0", 1, where);
+    result = writeText(writer, kPaddingDigit, where);
   }
   if (!failed(result)) result = writeText(writer, digits, count, where);
   if (!failed(result)) result = writeText(writer, kRuntimeErrorAt, where);

@@ -211,6 +211,38 @@ TEST(Quillor, WritesTheListDescriptionInTheCurrentDirectory) {
   EXPECT_EQ(directoryNames(board.file("lists")), std::vector<std::string>{"MASTER.LST"});
 }
 
+// The list description comes last: when it cannot be written, the master list is already in
+// place.
+TEST(Quillor, AListDescriptionThatCannotBeWrittenStopsTheRunAfterTheList) {
+  struct Case {
+    const char* what;
+    std::string error;
+    int status;
+  };
+  for (const Case& c : {Case{"a directory", "005 at 0004:0001", 5},
+                        Case{"a link to a full device", "101 at 0004:0004", 101}}) {
+    ScratchDirectory board;
+    writeTwoListings(board);
+    if (std::string(c.what) == "a directory") {
+      ASSERT_EQ(mkdir(board.file("file_id.diz").c_str(), 0755), 0);
+    } else {
+      ASSERT_EQ(symlink("/dev/full", board.file("file_id.diz").c_str()), 0);
+    }
+    writeFile(board.file("LIST.DAT"),
+              listDat("MASTER.LST", "YES", "2", {"AREA1.LST", "AREA2.LST"}));
+    RunResult result = runQuillor(board);
+    EXPECT_EQ(result.output, echoed("MASTER.LST", "YES", "2 File(s)", {"AREA1.LST", "AREA2.LST"}) +
+                                 entries(3) + runtimeError(c.error))
+        << c.what;
+    EXPECT_EQ(result.status, c.status) << c.what;
+    EXPECT_EQ(readFile(board.file("MASTER.LST")), kTwoListingsMaster) << c.what;
+    EXPECT_EQ(directoryNames(board.path),
+              (std::vector<std::string>{"AREA1.LST", "AREA2.LST", "LIST.DAT", "MASTER.LST",
+                                        "file_id.diz"}))
+        << c.what;
+  }
+}
+
 TEST(Quillor, AnEmptyDestinationWritesTheListBetweenTheEchoAndTheCount) {
   ScratchDirectory board;
   writeTwoListings(board);
