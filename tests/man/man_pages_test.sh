@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The manual pages: they render without a single warning (man-db on a UTF-8 and on a plain
+# ASCII terminal, groff typesetting), whatis can read their NAME line, they have the sections
+# a reader looks for, and their examples are what the programs really do: the description
+# shown in briska(1) is briska's output for a WAD built to match it, and the master-list line
+# shown in quillor(1) is what quillor makes of the listing shown above it.
+#
+#   man_pages_test.sh MAN_DIRECTORY BRISKA QUILLOR MAKE_WAD
+set -u
+man_dir=$1
+briska=$2
+quillor=$3
+make_wad=$4
+
+for tool in man groff lexgrog col iconv python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed (tests/install-packages.sh installs it)"; exit 1; }
+done
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+failures=0
+fail() {
+  printf 'FAIL %s\n' "$*"
+  failures=$((failures + 1))
+}
+
+# render PAGE: the page as a UTF-8 terminal of 80 columns shows it, without overstriking.
+render() { LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$1" 2>/dev/null | col -bx; }
+# Code page 437 text with CR LF as UTF-8 lines without trailing spaces.
+as_utf8() { tr -d '\r' | iconv -f CP437 -t UTF-8 | sed 's/ *$//'; }
+
+for page in briska.1 quillor.1; do
+  file=$man_dir/$page
+  [[ -f $file ]] || { fail "$page: missing"; continue; }
+  # Each way of rendering, with every warning on; any output on standard error fails.
+  renderings=(
+    "man, UTF-8|env LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l $file"
+    "man, ASCII|env LC_ALL=C MANWIDTH=80 man --warnings=w -l $file"
+    "groff, typeset|groff -man -ww -z -Tps $file"
+    "groff, UTF-8|groff -man -ww -z -Tutf8 $file"
+  )
+  for row in "${renderings[@]}"; do
+    how=${row%%|*}
+    # shellcheck disable=SC2086 # the command line of the table row
+    warnings=$(${row#*|} 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "$page ($how) warns: $warnings"
+  done
+  whatis=$(lexgrog "$file" 2>&1) || fail "$page: lexgrog cannot read the NAME section: $whatis"
+  [[ $whatis == *": \"${page%.1} - "* ]] || fail "$page: whatis line is '$whatis'"
+  text=$(render "$file")
+  for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" NOTES EXAMPLES "SEE ALSO"; do
+    grep -qx "$section" <<<"$text" || fail "$page: no $section section"
+  done
+done
+
+# briska(1): the example description, from its first line to the uploader's line.
+shown=$(render "$man_dir/briska.1" | sed -n '/^ *■ WAD Filename/,/^ *Keep of the Damned/p' | sed 's/^ *//; s/ *$//')
+work=$root/briska
+mkdir "$work"
+python3 "$make_wad" "$work/KEEP.WAD" PWAD MAP01 D_RUNNIN D_STALKS THINGS:1,2,3,4,11,11,11,11,11,11
+printf 'Keep of the Damned, by its author\r\n' >"$work/FILE_ID.DIZ"
+(cd "$work" && "$briska" KEEP.WAD </dev/null >/dev/null) || fail "briska failed on the example WAD"
+made=$(as_utf8 <"$work/FILE_ID.DIZ")
+[[ -n $shown && $shown == "$made" ]] ||
+  fail "briska(1) shows a description that briska does not write:
+$(diff <(echo "$shown") <(echo "$made"))"
+
+# quillor(1): the listing below its ruler, and the master-list line it gives.
+text=$(render "$man_dir/quillor.1")
+listing=$(sed -n '/^1234567890/,/^$/p' <<<"$text" | sed '1d;$d')
+shown=$(sed -n '/gives this line of the master list/,$p' <<<"$text" | sed -n '3p' | sed 's/ *$//')
+work=$root/quillor
+mkdir "$work"
+printf 'LIST.TXT\r\nNO\r\n1\r\nBOARD.LST\r\n' >"$work/LIST.DAT"
+sed 's/$/\r/' <<<"$listing" | iconv -f UTF-8 -t CP437 >"$work/BOARD.LST" || fail "the listing is no code page 437"
+(cd "$work" && "$quillor" </dev/null >/dev/null) || fail "quillor failed on the example listing"
+made=$(as_utf8 <"$work/LIST.TXT" 2>/dev/null)
+[[ -n $shown && $shown == "$made" ]] ||
+  fail "quillor(1) shows a master-list line that quillor does not write:
+shown: '$shown'
+made:  '$made'"
+length=$(tr -d '\r\n' <"$work/LIST.TXT" 2>/dev/null | wc -c)
+((length == 79)) || fail "the example master-list line is $length characters long, not 79"
+
+if ((failures > 0)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "manual pages: render cleanly and show what the programs do"
