@@ -18,3 +18,18 @@ echo "=== briska KEEP.WAD (console)"
 (cd "$work" && "$build/wad_description/briska" KEEP.WAD) | show
 echo "=== FILE_ID.DIZ as briska left it"
 show < "$work/FILE_ID.DIZ"
+
+# The board files the upload as KEEP.ZIP and shows its description in the listing of its file
+# area; a second area holds a Heretic level and two other files. quillor builds the master list.
+cp "$top/demo/list/LIST.DAT" "$top/demo/list/OTHER.LST" "$work/"
+bash "$top/demo/list/make_listing.sh" "$work/FILE_ID.DIZ" KEEP.ZIP > "$work/DOOM.LST"
+echo "=== DOOM.LST, the board's listing of that file area"
+show < "$work/DOOM.LST"
+echo "=== quillor (console), with LIST.DAT:"
+show < "$work/LIST.DAT"
+echo "---"
+(cd "$work" && "$build/wad_list/quillor") | show
+echo "=== MASTER.LST"
+show < "$work/MASTER.LST"
+echo "=== file_id.diz of the master list"
+show < "$work/file_id.diz"
