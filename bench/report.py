@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Prints the bench's tables from the results directory that bench/run.sh fills.
+
+    report.py RESULTS
+
+The times table gives each command's median and its ratio to the measured program of its
+case (the command's median divided by the program's); then come the targets, the peak memory,
+the instruction counts and, for a program that missed a target, its callgrind profile.
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+
+MEMORY_LIMIT_KB = 4 * 1024
+MEMORY_SAME_KB = 64  # a few pages of difference count as the same peak
+PROFILE_FUNCTIONS = 8
+
+
+def read_rows(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as rows:
+        return [line.rstrip("\n").split("\t") for line in rows if line.strip()]
+
+
+def milliseconds(micros):
+    ms = micros / 1000.0
+    return f"{ms:.1f} ms" if ms >= 100 else f"{ms:.2f} ms" if ms >= 1 else f"{ms:.3f} ms"
+
+
+def main():
+    results = sys.argv[1]
+    commands = read_rows(os.path.join(results, "commands.tsv"))
+    broken = dict(read_rows(os.path.join(results, "broken.tsv")))
+    medians = {}
+    counts = {}
+    for ident, *_ in commands:
+        path = os.path.join(results, "times", ident)
+        if ident in broken or not os.path.exists(path):
+            continue
+        with open(path) as times:
+            values = [float(line) for line in times if line.strip()]
+        medians[ident] = statistics.median(values)
+        counts[ident] = len(values)
+
+    with open(os.path.join(results, "context")) as context:
+        for line in context:
+            print(line.rstrip("\n"))
+    print()
+
+    print("| input | command | median | ÷ program |")
+    print("|---|---|---:|---:|")
+    previous_case = None
+    program_of = {}
+    for ident, case, label, role in commands:
+        key = ident.split(".")[0]
+        if role == "program":
+            program_of[key] = ident
+    for ident, case, label, role in commands:
+        key = ident.split(".")[0]
+        shown_case = case if case != previous_case else ""
+        previous_case = case
+        if ident in broken:
+            print(f"| {shown_case} | {label} | did not cope ({broken[ident]}) | |")
+            continue
+        if ident not in medians:
+            print(f"| {shown_case} | {label} | not run | |")
+            continue
+        program = medians.get(program_of.get(key))
+        ratio = f"{medians[ident] / program:.2f}" if program else ""
+        print(f"| {shown_case} | {label} | {milliseconds(medians[ident])} | {ratio} |")
+    print()
+
+    def ratio(numerator, denominator):
+        if numerator in medians and denominator in medians:
+            return medians[numerator] / medians[denominator]
+        return None
+
+    memory = read_rows(os.path.join(results, "memory.tsv"))
+    missed_programs = set()
+    targets = []
+
+    def target(text, value, passes, program, formula):
+        if value is None:
+            targets.append((text, "n/a (a command did not run)", "not measured"))
+            return
+        verdict = "met" if passes(value) else "missed"
+        if verdict == "missed":
+            missed_programs.add(program)
+        targets.append((text, f"{formula} = {value:.2f}", verdict))
+
+    target("briska at least 10x faster than deutex -wadir on (a)", ratio("a.deutex", "a.briska"),
+           lambda v: v >= 10, "briska", "deutex ÷ briska")
+    for key in ("b", "c"):
+        target(f"briska within 3x the floor on ({key})", ratio(f"{key}.briska", f"{key}.floor"),
+               lambda v: v <= 3, "briska", "briska ÷ floor")
+    target("quillor faster than grep -c", ratio("l.grep", "l.quillor"), lambda v: v > 1,
+           "quillor", "grep ÷ quillor")
+    target("quillor at least 3x faster than the awk program", ratio("l.awk", "l.quillor"),
+           lambda v: v >= 3, "quillor", "awk ÷ quillor")
+    target("quillor within 4x wc -l", ratio("l.quillor", "l.wc"), lambda v: v <= 4, "quillor",
+           "quillor ÷ wc")
+    for program in ("briska", "quillor"):
+        peaks = [int(kb) for name, _, kb in memory if name == program and kb.isdigit()]
+        if not peaks:
+            targets.append((f"{program} peak memory constant and under 4 MB", "n/a",
+                            "not measured"))
+            continue
+        same = max(peaks) - min(peaks) <= MEMORY_SAME_KB
+        under = max(peaks) < MEMORY_LIMIT_KB
+        verdict = "met" if same and under else "missed"
+        if verdict == "missed":
+            missed_programs.add(program)
+        figures = " / ".join(f"{kb} kB" for kb in peaks)
+        targets.append((f"{program} peak memory the same small and large, under 4 MB", figures,
+                        verdict))
+
+    print("| target | figure | verdict |")
+    print("|---|---|---|")
+    for text, figure, verdict in targets:
+        print(f"| {text} | {figure} | {verdict} |")
+    print()
+
+    print("| program | input | peak memory (max RSS) |")
+    print("|---|---|---:|")
+    for program, label, kb in memory:
+        print(f"| {program} | {label} | {kb} kB |")
+    print()
+
+    instructions = read_rows(os.path.join(results, "instructions.tsv"))
+    print("| program | input | instructions | per unit | per unit, growth from the row above |")
+    print("|---|---|---:|---:|---:|")
+    last = {}
+    for program, label, units, unit, total, _ in instructions:
+        units, total = int(units), int(total)
+        growth = ""
+        if program in last and units != last[program][0]:
+            before_units, before_total = last[program]
+            growth = f"{(total - before_total) / (units - before_units):.2f} per {unit}"
+        last[program] = (units, total)
+        print(f"| {program} | {label} | {total:,} | {total / units:.2f} per {unit} | {growth} |")
+    print()
+
+    agreement = os.path.join(results, "agreement")
+    if os.path.exists(agreement):
+        with open(agreement) as verdict, open(os.path.join(results, "entries")) as entries:
+            same = verdict.read().strip() == "same"
+            print(f"quillor's master list and the awk program's output "
+                  f"{'are the same' if same else 'DIFFER'} ({entries.read().strip()} entries).")
+            print()
+
+    for program in sorted(missed_programs):
+        rows = [row for row in instructions if row[0] == program]
+        if not rows:
+            continue
+        out = rows[-1][5]
+        print(f"Profile of {program} on {rows[-1][1]} (callgrind_annotate, inclusive of nothing,"
+              " top functions):")
+        try:
+            text = subprocess.run(["callgrind_annotate", out], capture_output=True, text=True,
+                                  check=True).stdout
+        except (OSError, subprocess.CalledProcessError) as error:
+            print(f"  (callgrind_annotate failed: {error})")
+            continue
+        lines = text.splitlines()
+        shown = 0
+        started = False
+        for line in lines:
+            if "PROGRAM TOTALS" in line:
+                print("  " + line.strip())
+            if "file:function" in line:
+                started = True
+                continue
+            if started and line.strip() and not line.startswith("-"):
+                print("  " + line.strip())
+                shown += 1
+                if shown == PROFILE_FUNCTIONS:
+                    break
+        print()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,302 @@
+#!/usr/bin/env bash
+# The benchmark of briska and quillor against the tools a board operator would use instead.
+#
+#   bench/run.sh            the full run: several repetitions on the full-size inputs
+#   bench/run.sh --small    the quick run: everything once, on small inputs (for CI)
+#   bench/run.sh --reps N   the full run with N repetitions of every command
+#
+# It installs the Debian packages it needs when they are missing (as root), builds both
+# programs in build-bench/, makes its inputs in a temporary directory that it removes at the
+# end, runs each program and its peers alternately, and prints the medians, their ratios, the
+# peak memory and the instruction counts. The figures decide nothing: the exit status is 0
+# when every command worked and non-zero when one failed.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+bench=$top/bench
+build=$top/build-bench
+
+mode=full
+reps=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --small) mode=small ;;
+    --reps) reps=$2; shift ;;
+    -h | --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "bench/run.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+# Input sizes and repetitions of each mode.
+if [ "$mode" = small ]; then
+  huge_lumps=100000        # (c), cut down
+  listing_bytes=4000000    # the timed listing, cut down
+  wad_reps=${reps:-1}
+  listing_reps=${reps:-1}
+  warm_up=no
+else
+  huge_lumps=1000000
+  listing_bytes=100000000  # 100 MB
+  wad_reps=${reps:-21}
+  listing_reps=${reps:-7}
+  warm_up=yes
+fi
+large_lumps=65535          # (b)
+large_things=32768
+small_listing_bytes=1000000
+
+say() { printf '%s\n' "$*" >&2; }
+fail() { say "bench/run.sh: $*"; exit 1; }
+
+# ---------------------------------------------------------------------------------------------
+# Packages: each command the bench runs, and the Debian package that brings it.
+deutex=/usr/games/deutex
+freedoom_wad() { dpkg -L freedoom 2>/dev/null | grep '/freedoom2\.wad$' | head -n 1; }
+missing=()
+need() { # need COMMAND PACKAGE
+  command -v "$1" > /dev/null 2>&1 || missing+=("$2")
+}
+need cmake cmake
+need ninja ninja-build
+need g++ g++
+need python3 python3
+need mawk mawk
+need valgrind valgrind
+need callgrind_annotate valgrind
+need "$deutex" deutex
+need /usr/bin/time time
+need grep grep
+need tail coreutils
+[ -n "$(freedoom_wad)" ] || missing+=(freedoom)
+if [ ${#missing[@]} -gt 0 ]; then
+  packages=$(printf '%s\n' "${missing[@]}" | sort -u | tr '\n' ' ')
+  if [ "$(id -u)" -ne 0 ]; then
+    fail "missing packages: $packages(install them as root, or run the bench as root)"
+  fi
+  say "Installing $packages"
+  apt-get update -qq > /dev/null
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $packages \
+    > /dev/null
+fi
+freedoom2=$(freedoom_wad)
+[ -f "$freedoom2" ] || fail "freedoom2.wad not found in the freedoom package"
+
+# ---------------------------------------------------------------------------------------------
+# Build: the two programs in release mode, and the timer.
+say "Building in $build"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
+cmake --build "$build" --target briska quillor > /dev/null
+g++ -O2 -Wall -Wextra -o "$build/bench_timer" "$bench/timer.cpp"
+briska=$build/wad_description/briska
+quillor=$build/wad_list/quillor
+timer=$build/bench_timer
+
+# ---------------------------------------------------------------------------------------------
+# Inputs, in a temporary directory of their own.
+# The name is lower case: deutex lower-cases the path of its iwad directory ($work/iwad).
+until work=${TMPDIR:-/tmp}/briska-quillor-bench.$(od -An -N4 -tx4 /dev/urandom | tr -d ' ') &&
+  mkdir -m 700 "$work" 2> /dev/null; do :; done
+# BENCH_KEEP=1 keeps the directory, for looking at what the commands wrote.
+if [ "${BENCH_KEEP:-0}" = 1 ]; then say "Keeping $work"; else trap 'rm -rf "$work"' EXIT; fi
+results=$work/results
+mkdir -p "$results/times" "$work/iwad" "$work/upload" "$work/deutex" "$work/list"
+
+say "Making the inputs in $work"
+ln -s "$freedoom2" "$work/iwad/doom2.wad"  # deutex needs an iwad, even to list a wad
+wad_a=$freedoom2
+wad_b=$work/big.wad
+wad_c=$work/huge.wad
+python3 "$bench/make_wad.py" "$wad_b" --lumps "$large_lumps" --things "$large_things" > /dev/null
+python3 "$bench/make_wad.py" "$wad_c" --lumps "$huge_lumps" --things 1000 > /dev/null
+
+# The directory's bytes of a WAD, and whether they end the file (for the floor).
+directory_bytes() {
+  python3 - "$1" << 'EOF'
+import os, struct, sys
+path = sys.argv[1]
+with open(path, "rb") as wad:
+    count, offset = struct.unpack("<II", wad.read(12)[4:])
+ends_file = offset + 16 * count == os.path.getsize(path)
+print(16 * count, offset, "yes" if ends_file else "no")
+EOF
+}
+
+# Descriptions that briska writes, for the listing: one upload per kind of WAD, each with its
+# author's FILE_ID.DIZ.
+descriptions=()
+for game in doom2 doom1 both none; do
+  upload=$work/desc-$game
+  mkdir -p "$upload"
+  python3 "$bench/make_wad.py" "$upload/$game.wad" --lumps 400 --maps 3 --game "$game" \
+    > /dev/null
+  printf 'Three new levels (%s), made for the board.\r\nPlay them on skill 4 with a friend.\r\n' \
+    "$game" > "$upload/FILE_ID.DIZ"
+  (cd "$upload" && "$briska" "$game.wad" > /dev/null) || fail "briska failed on $game.wad"
+  descriptions+=("$(echo "$game" | tr a-z A-Z | cut -c1-4).WAD=$upload/FILE_ID.DIZ")
+done
+listing=$work/listing.txt
+listing_small=$work/listing-small.txt
+python3 "$bench/make_listing.py" "$listing" --bytes "$listing_bytes" "${descriptions[@]}" \
+  > /dev/null
+python3 "$bench/make_listing.py" "$listing_small" --bytes "$small_listing_bytes" \
+  "${descriptions[@]}" > /dev/null
+printf '%s\r\nNO\r\n1\r\n%s\r\n' "$work/list/MASTER.LST" "$listing" > "$work/list/LIST.DAT"
+mkdir -p "$work/list-small"
+printf '%s\r\nNO\r\n1\r\n%s\r\n' "$work/list-small/MASTER.LST" "$listing_small" \
+  > "$work/list-small/LIST.DAT"
+printf 'A level for the board, by its author.\r\n' > "$work/upload/FILE_ID.DIZ"
+
+# ---------------------------------------------------------------------------------------------
+# The commands: an id, the input's label, the command's label, its role, and how to run it.
+# Roles: "program" is the one measured; the others are its peers in the same case.
+cases=$results/commands.tsv
+: > "$cases"
+declare -A run_line
+add() { # add ID CASE LABEL ROLE -- TIMER-ARGUMENTS...
+  local id=$1 case=$2 label=$3 role=$4
+  shift 5
+  printf '%s\t%s\t%s\t%s\n' "$id" "$case" "$label" "$role" >> "$cases"
+  run_line[$id]=$(printf '%q ' "$@")
+}
+
+wad_case() { # wad_case KEY LABEL PATH
+  local key=$1 label=$2 path=$3 bytes offset ends
+  read -r bytes offset ends < <(directory_bytes "$path")
+  add "$key.briska" "$label" "briska" program -- -C "$work/upload" -o "$work/$key.briska.out" \
+    "$briska" "$path"
+  add "$key.deutex" "$label" "deutex -wadir" peer -- -C "$work/deutex" \
+    -o "$work/$key.deutex.out" "$deutex" -doom2 "$work/iwad" -wadir "$path"
+  if [ "$ends" = yes ]; then
+    add "$key.floor" "$label" "tail -c $bytes (floor)" floor -- -o /dev/null tail -c "$bytes" "$path"
+  else
+    add "$key.floor" "$label" "dd of the $bytes directory bytes (floor)" floor -- -o /dev/null \
+      dd if="$path" of=/dev/null bs=65536 iflag=skip_bytes,count_bytes skip="$offset" \
+      count="$bytes" status=none
+  fi
+}
+entries_of() { local bytes rest; read -r bytes rest < <(directory_bytes "$1"); echo $((bytes / 16)); }
+wad_case a "(a) freedoom2.wad, $(entries_of "$wad_a") lumps" "$wad_a"
+wad_case b "(b) PWAD, $large_lumps lumps, $large_things things" "$wad_b"
+wad_case c "(c) PWAD, $huge_lumps lumps" "$wad_c"
+
+listing_label="board listing, $(($(stat -c %s "$listing") / 1000000)) MB"
+add l.quillor "$listing_label" "quillor" program -- -C "$work/list" -o "$work/l.quillor.out" \
+  "$quillor"
+add l.awk "$listing_label" "mawk -f wad_columns.awk" peer -- -o "$work/l.awk.out" \
+  env LC_ALL=C mawk -f "$bench/wad_columns.awk" "$listing"
+add l.grep "$listing_label" "grep -c (WAD in columns 36-38)" peer -- -o "$work/l.grep.out" \
+  env LC_ALL=C grep -c '^.\{35\}WAD' "$listing"
+add l.wc "$listing_label" "wc -l (floor)" floor -- -o "$work/l.wc.out" wc -l "$listing"
+
+# Runs command ID once under the timer and appends its time; a command that fails is marked,
+# and a failing program fails the bench.
+status=0
+declare -A broken
+run_once() { # run_once ID
+  local id=$1 micros rc=0
+  micros=$(eval "\"$timer\" ${run_line[$id]}" 2> "$work/$id.err") || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    local how="exit status $rc"
+    [ "$rc" -gt 128 ] && how="killed by signal $((rc - 128))"
+    broken[$id]="$how$(grep -v '^i ' "$work/$id.err" | head -n 1 | tr '\t' ' ' |
+      sed 's/^./: &/')"
+    return
+  fi
+  echo "$micros" >> "$results/times/$id"
+}
+
+ids_of() { awk -F'\t' -v prefix="$1." 'index($1, prefix) == 1 { print $1 }' "$cases"; }
+
+time_case() { # time_case KEY REPETITIONS
+  local key=$1 count=$2 id rep
+  local ids
+  mapfile -t ids < <(ids_of "$key")
+  if [ "$warm_up" = yes ]; then
+    for id in "${ids[@]}"; do run_once "$id"; rm -f "$results/times/$id"; done
+  fi
+  for ((rep = 0; rep < count; rep++)); do
+    for id in "${ids[@]}"; do
+      [ -n "${broken[$id]:-}" ] || run_once "$id"
+    done
+  done
+}
+
+say "Timing: WADs ${wad_reps}x, listing ${listing_reps}x, alternating"
+for key in a b c; do time_case "$key" "$wad_reps"; done
+time_case l "$listing_reps"
+
+for id in "${!broken[@]}"; do
+  role=$(awk -F'\t' -v id="$id" '$1 == id { print $4 }' "$cases")
+  printf '%s\t%s\n' "$id" "${broken[$id]}" >> "$results/broken.tsv"
+  if [ "$role" = program ]; then
+    say "bench/run.sh: $id failed (${broken[$id]}):"
+    cat "$work/$id.err" >&2
+    status=1
+  fi
+done
+touch "$results/broken.tsv"
+
+# The master lists of quillor and of the awk program should agree byte for byte.
+if [ -f "$work/list/MASTER.LST" ] && [ -f "$work/l.awk.out" ]; then
+  if cmp -s "$work/list/MASTER.LST" "$work/l.awk.out"; then
+    echo "same" > "$results/agreement"
+  else
+    echo "differ" > "$results/agreement"
+  fi
+  tr -d '\r' < "$work/list/MASTER.LST" | wc -l > "$results/entries"
+fi
+
+# ---------------------------------------------------------------------------------------------
+# Peak memory (/usr/bin/time -v) of each program on a small and a large input.
+memory=$results/memory.tsv
+: > "$memory"
+peak() { # peak PROGRAM INPUT-LABEL DIRECTORY COMMAND...
+  local program=$1 label=$2 dir=$3 kilobytes
+  shift 3
+  kilobytes=$(cd "$dir" && /usr/bin/time -v "$@" 2>&1 > /dev/null |
+    awk -F': ' '/Maximum resident set size/ { print $2 }')
+  printf '%s\t%s\t%s\n' "$program" "$label" "${kilobytes:-?}" >> "$memory"
+}
+peak briska "(a) freedoom2.wad" "$work/upload" "$briska" "$wad_a"
+peak briska "(b) $large_lumps lumps" "$work/upload" "$briska" "$wad_b"
+peak briska "(c) $huge_lumps lumps" "$work/upload" "$briska" "$wad_c"
+peak quillor "listing, $(($(stat -c %s "$listing_small") / 1000000)) MB" "$work/list-small" "$quillor"
+peak quillor "$listing_label" "$work/list" "$quillor"
+
+# ---------------------------------------------------------------------------------------------
+# Instruction counts (callgrind): per directory entry for briska, per listing byte for quillor.
+say "Counting instructions (callgrind)"
+instructions=$results/instructions.tsv
+: > "$instructions"
+count_instructions() { # count_instructions PROGRAM INPUT-LABEL UNITS UNIT DIRECTORY COMMAND...
+  local program=$1 label=$2 units=$3 unit=$4 dir=$5 out total
+  shift 5
+  out=$results/callgrind.$program.$units
+  (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file="$out" "$@" > /dev/null 2>&1) ||
+    fail "$program failed under callgrind"
+  total=$(awk '/^totals:/ { print $2 }' "$out")
+  printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$program" "$label" "$units" "$unit" "$total" "$out" \
+    >> "$instructions"
+}
+count_instructions briska "(a) freedoom2.wad" "$(entries_of "$wad_a")" entry "$work/upload" \
+  "$briska" "$wad_a"
+count_instructions briska "(b) $large_lumps lumps" "$large_lumps" entry "$work/upload" \
+  "$briska" "$wad_b"
+count_instructions briska "(c) $huge_lumps lumps" "$huge_lumps" entry "$work/upload" \
+  "$briska" "$wad_c"
+count_instructions quillor "listing, $(($(stat -c %s "$listing_small") / 1000000)) MB" \
+  "$(stat -c %s "$listing_small")" byte "$work/list-small" "$quillor"
+count_instructions quillor "$listing_label" "$(stat -c %s "$listing")" byte "$work/list" \
+  "$quillor"
+
+# ---------------------------------------------------------------------------------------------
+{
+  echo "mode=$mode wad_reps=$wad_reps listing_reps=$listing_reps"
+  echo "work directory file system: $(df -PT "$work" | awk 'NR == 2 { print $2 }')"
+  echo "machine: $(nproc) cores, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
+    "$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) memory"
+} > "$results/context"
+python3 "$bench/report.py" "$results"
+exit "$status"
