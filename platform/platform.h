@@ -106,25 +106,28 @@ const char* nextEntryName(DirectoryListing& listing, int& error);
 // A broken pipe on standard output must not end the process: the write fails instead.
 void ignoreBrokenPipe();
 
+// True when standard output is a terminal whose locale shows UTF-8 text.
+bool standardOutputShowsUtf8();
+
 // A number that differs between processes running at the same time (for temporary names).
 unsigned long processNumber();
 
 // Error numbers the programs name on their own.
-extern const int kErrorNotFound;         // no such file or directory
-extern const int kErrorNotDirectory;     // a part of the path is not a directory
-extern const int kErrorIsDirectory;      // a directory where a file was expected
-extern const int kErrorNameTooLong;      // a path is longer than the platform allows
-extern const int kErrorAlreadyExists;    // an exclusive create met an existing entry
-extern const int kErrorNoSpace;          // a write could not place all of its bytes
-extern const int kErrorTooManyLinks;     // too many symbolic links on the way
+extern const int kErrorNotFound;       // no such file or directory
+extern const int kErrorNotDirectory;   // a part of the path is not a directory
+extern const int kErrorIsDirectory;    // a directory where a file was expected
+extern const int kErrorNameTooLong;    // a path is longer than the platform allows
+extern const int kErrorAlreadyExists;  // an exclusive create met an existing entry
+extern const int kErrorNoSpace;        // a write could not place all of its bytes
+extern const int kErrorTooManyLinks;   // too many symbolic links on the way
 
 // The class of a platform error, for the list builder's run-time error numbers.
 enum class ErrorClass {
-  fileMissing,       // the file itself does not exist
-  pathMissing,       // a directory on the path is missing or is not a directory
-  noHandle,          // no file handle free
-  accessDenied,      // permission, a directory where a file was expected, read-only media
-  deviceFull,        // a write could not place all its bytes (disk full, file too large)
+  fileMissing,   // the file itself does not exist
+  pathMissing,   // a directory on the path is missing or is not a directory
+  noHandle,      // no file handle free
+  accessDenied,  // permission, a directory where a file was expected, read-only media
+  deviceFull,    // a write could not place all its bytes (disk full, file too large)
   other
 };
 

@@ -1,12 +1,15 @@
 // POSIX implementation of the platform unit.
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -210,6 +213,28 @@ const char* nextEntryName(DirectoryListing& listing, int& error) {
 }
 
 void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
+
+bool standardOutputShowsUtf8() {
+  if (::isatty(STDOUT_FILENO) != 1) return false;
+  // The locale is consulted only for this question; the programs themselves work in "C".
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    const char* codeset = ::nl_langinfo(CODESET);
+    utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  } else {
+    // A locale that is named but not installed still tells what the terminal expects.
+    static const char* const kLocaleVariables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    for (const char* name : kLocaleVariables) {
+      const char* value = std::getenv(name);
+      if (value == nullptr || *value == '\0') continue;
+      utf8 = std::strstr(value, "UTF-8") != nullptr || std::strstr(value, "utf8") != nullptr ||
+             std::strstr(value, "UTF8") != nullptr || std::strstr(value, "utf-8") != nullptr;
+      break;
+    }
+  }
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
 
 unsigned long processNumber() { return static_cast<unsigned long>(::getpid()); }
 

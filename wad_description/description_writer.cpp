@@ -202,16 +202,15 @@ bool anySet(const bool* flags, int count) {
 
 }  // namespace
 
-void writeConsole(std::FILE* console, const char* text, size_t length) {
-  if (console == nullptr) return;
+void writeConsole(ConsoleOutput& console, const char* text, size_t length) {
   size_t start = 0;
   for (size_t i = 0; i < length; ++i) {
     if (text[i] != '\n') continue;
-    std::fwrite(text + start, 1, i - start, console);
-    std::fwrite("\r\n", 1, 2, console);
+    writeConsoleBytes(console, text + start, i - start);
+    writeConsoleBytes(console, "\r\n", 2);
     start = i + 1;
   }
-  std::fwrite(text + start, 1, length - start, console);
+  writeConsoleBytes(console, text + start, length - start);
 }
 
 void emitLine(DescriptionSink& sink, const char* consoleText, size_t consoleLength,

@@ -4,8 +4,8 @@
 #define WAD_DESCRIPTION_DESCRIPTION_WRITER_H
 
 #include <cstddef>
-#include <cstdio>
 
+#include "console/console_output.h"
 #include "platform/platform.h"
 #include "wad_description/wad_facts.h"
 
@@ -22,8 +22,8 @@ extern const size_t kTrailerLineLength;
 struct DescriptionSink {
   static constexpr size_t kBufferSize = 4096;
 
-  std::FILE* console = nullptr;  // standard output; nullptr discards the console text
-  platform::FileHandle file;     // BRISKA.TMP; not open discards the file text
+  ConsoleOutput console;      // standard output; without a stream the console text is dropped
+  platform::FileHandle file;  // BRISKA.TMP; not open discards the file text
   int fileError = 0;
   size_t bufferLength = 0;
   unsigned char buffer[kBufferSize];
@@ -40,7 +40,7 @@ void emitLine(DescriptionSink& sink, const char* consoleText, size_t consoleLeng
 void emit(DescriptionSink& sink, const char* text, size_t length);
 
 // Writes text to the console only, each line break as CR LF.
-void writeConsole(std::FILE* console, const char* text, size_t length);
+void writeConsole(ConsoleOutput& console, const char* text, size_t length);
 
 // Writes out what is buffered, flushes the file to disk and closes it; reports
 // Outcome::temporaryNotWritten when any write, the flush, the sync or the close failed.

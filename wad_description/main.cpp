@@ -24,7 +24,7 @@ platform::FileHandle wadFile;
 DescriptionSink sink;
 PreviousDescription previous;
 
-void say(const char* text) { writeConsole(stdout, text, std::strlen(text)); }
+void say(const char* text) { writeConsole(sink.console, text, std::strlen(text)); }
 
 // Writes the message of `outcome` and returns the exit status. The messages about the WAD and
 // the temporary file end the run with status 0, on which the board's upload processor relies;
@@ -64,7 +64,7 @@ int finish(Outcome outcome, const char* wadPath) {
 
 int run(int argc, char** argv) {
   platform::ignoreBrokenPipe();
-  sink.console = stdout;
+  openStandardConsole(sink.console);
   say(kBanner);
   if (argc < 2) {
     say(kUsage);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "console/console_output.h"
+
 namespace {
 
 // A chain of symbolic links longer than this is taken for a loop.
@@ -331,6 +333,7 @@ void attachStandardOutput(TextWriter& writer) {
   resetWriter(writer);
   writer.target = WriterTarget::standardOutput;
   writer.fd = platform::kStandardOutput;
+  writer.showAsUtf8 = platform::standardOutputShowsUtf8();
 }
 
 void attachMemory(TextWriter& writer, char* area, size_t capacity) {
@@ -373,6 +376,27 @@ RuntimeError create(TextWriter& writer, const char* path, size_t length, CodeLoc
   return createTemporary(writer, where);
 }
 
+namespace {
+
+// Writes the first `count` buffered bytes as UTF-8, a part at a time.
+RuntimeError writeAsUtf8(TextWriter& writer, size_t count, CodeLocation where) {
+  constexpr size_t kPart = 4096;
+  constexpr size_t kLongestCharacter = 3;
+  char shown[kPart * kLongestCharacter];
+  for (size_t start = 0; start < count; start += kPart) {
+    size_t end = count - start < kPart ? count : start + kPart;
+    size_t length = 0;
+    for (size_t i = start; i < end; ++i) {
+      length += codePage437ToUtf8(static_cast<unsigned char>(writer.buffer[i]), shown + length);
+    }
+    int error = platform::writeAll(writer.fd, shown, length);
+    if (error != 0) return platformFailure(error, nullptr, where);
+  }
+  return kNoError;
+}
+
+}  // namespace
+
 RuntimeError flush(TextWriter& writer, CodeLocation where) {
   size_t count = writer.pending;
   if (count == 0) return kNoError;
@@ -389,6 +413,8 @@ RuntimeError flush(TextWriter& writer, CodeLocation where) {
       return kNoError;
     }
     case WriterTarget::standardOutput:
+      if (writer.showAsUtf8) return writeAsUtf8(writer, count, where);
+      break;
     case WriterTarget::deviceFile:
     case WriterTarget::replacement:
       break;

@@ -125,6 +125,7 @@ struct TextWriter {
   char* memory = nullptr;  // the area of a memory writer
   size_t memoryCapacity = 0;
   size_t memoryLength = 0;
+  bool showAsUtf8 = false;       // standard output is a terminal that shows UTF-8
   bool keepPermissions = false;  // the replaced file existed: its bits go to the new one
   unsigned permissionBits = 0;
   char targetPath[kPathBufferSize] = {};     // the file written, links followed
@@ -133,7 +134,8 @@ struct TextWriter {
   char buffer[kBufferSize];
 };
 
-// Makes `writer` write to standard output, which it never closes.
+// Makes `writer` write to standard output, which it never closes. On a terminal that shows
+// UTF-8 the code page 437 text is shown as UTF-8; elsewhere its bytes go out unchanged.
 void attachStandardOutput(TextWriter& writer);
 
 // Makes `writer` write into the `capacity` bytes at `area`; a write beyond them fails as a full

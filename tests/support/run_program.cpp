@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -66,7 +68,18 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   argv.push_back(nullptr);
 
   int input[2], output[2], errors[2];
-  if (pipe(input) != 0 || pipe(output) != 0 || pipe(errors) != 0) {
+  if (pipe(input) != 0 || pipe(errors) != 0) throw std::runtime_error("pipe failed");
+  if (options.terminalOutput) {
+    // output[0] is the terminal's master side, output[1] the program's side. Raw mode passes
+    // every byte unchanged (no LF to CR LF translation).
+    struct termios raw;
+    if (openpty(&output[0], &output[1], nullptr, nullptr, nullptr) != 0 ||
+        tcgetattr(output[1], &raw) != 0) {
+      throw std::runtime_error("openpty failed");
+    }
+    cfmakeraw(&raw);
+    tcsetattr(output[1], TCSANOW, &raw);
+  } else if (pipe(output) != 0) {
     throw std::runtime_error("pipe failed");
   }
   if (options.closedStandardOutput) {
@@ -83,6 +96,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       if (fd > 2) close(fd);
     }
     signal(SIGPIPE, SIG_DFL);
+    for (const std::string& setting : options.environment) {
+      size_t equals = setting.find('=');
+      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
     if (options.fileSizeLimit >= 0) {
       // A write past the limit then fails with EFBIG instead of ending the process.
       signal(SIGXFSZ, SIG_IGN);
@@ -130,6 +147,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       if (n > 0) {
         (i == 0 ? result.output : result.errors).append(buffer, static_cast<size_t>(n));
       } else if (n == 0 || errno != EAGAIN) {
+        // A terminal's master side reports EIO once the program has closed its side.
         close(fds[i].fd);
         (i == 0 ? outputFd : errorFd) = -1;
       }

@@ -13,6 +13,8 @@ struct RunOptions {
   bool asUnprivilegedUser = false;    // when run as root, drop to user and group "nobody"
   int timeoutSeconds = 60;            // the child is killed after this long
   long fileSizeLimit = -1;            // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), -1 for none
+  bool terminalOutput = false;        // standard output is a pseudo-terminal in raw mode
+  std::vector<std::string> environment;  // NAME=VALUE settings added to the program's
 };
 
 struct RunResult {

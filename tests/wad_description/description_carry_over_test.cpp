@@ -40,7 +40,7 @@ Carried carryOverText(const std::string& earlier, int fileFd = -1) {
   static DescriptionSink sink;
   char* captured = nullptr;
   size_t capturedSize = 0;
-  sink.console = open_memstream(&captured, &capturedSize);
+  sink.console.stream = open_memstream(&captured, &capturedSize);
   sink.file.fd = fileFd;
   sink.fileError = 0;
   sink.bufferLength = 0;
@@ -48,8 +48,8 @@ Carried carryOverText(const std::string& earlier, int fileFd = -1) {
   Carried result;
   result.outcome = carryOver(reader, sink);
   if (result.outcome == Outcome::done) result.outcome = finishTemporary(sink);
-  std::fclose(sink.console);
-  sink.console = nullptr;
+  std::fclose(sink.console.stream);
+  sink.console.stream = nullptr;
   sink.file.fd = -1;
   result.console.assign(captured, capturedSize);
   std::free(captured);
