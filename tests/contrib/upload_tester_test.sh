@@ -164,6 +164,8 @@ for row in "${described_cases[@]}"; do
   expect_entry "$archive" FILE_ID.DIZ "$dir/expected"
   expect_entry "$archive" "$(sed 's/[][*?]/\\&/g' <<<"$wad_entry")" "$dir/src/$wad_entry"
   [[ $(stat -c %a "$archive") == 640 ]] || fail "archive mode $(stat -c %a "$archive"), expected 640"
+  stored=$(zipinfo -s "$archive" FILE_ID.DIZ 2>/dev/null | cut -c1-10)
+  [[ $stored == -rw-r--r-- ]] || fail "FILE_ID.DIZ is stored as '$stored', expected -rw-r--r--"
   unzip -tqq "$archive" >/dev/null || fail "the updated archive does not test clean"
   expect_left_clean "$upload"
   # A second run finds its own description and leaves the archive as it is.
