@@ -53,6 +53,34 @@ for page in briska.1 quillor.1; do
   done
 done
 
+# What a reader looks up: every message of the programs and the listing's columns and tags.
+# page | text (compared with runs of white space squeezed, as the page may break lines)
+phrase_cases=(
+  "briska.1|Not enough params..  Syntax: BRISKA.EXE WADFILE.NAM"
+  "briska.1|■ Could not open wadfile!"
+  "briska.1|■ Invalid WAD signature!"
+  "briska.1|Could not open BRISKA.TMP for write!"
+  "briska.1|Could not read FILE_ID.DIZ!"
+  "briska.1|Could not write BRISKA.TMP!"
+  "briska.1|■ Described by BRISKA v1.1b"
+  "quillor.1|File Not Found.  [ABORTING]"
+  "quillor.1|Runtime error nnn at xxxx:yyyy."
+  "quillor.1|from column 1 and the first line of its description from column 34"
+  "quillor.1|columns 36 to 38"
+  "quillor.1|column 54 on"
+  "quillor.1|[DOOM 1]"
+  "quillor.1|[DOOM 2]"
+  "quillor.1|[HERETIC]"
+  "quillor.1|are written into columns 67 to 76"
+)
+squeeze() { tr -s ' \n' '  '; }
+for row in "${phrase_cases[@]}"; do
+  page=${row%%|*}
+  phrase=${row#*|}
+  text=$(render "$man_dir/$page" | squeeze)
+  [[ $text == *"$(squeeze <<<"$phrase" | sed 's/ $//')"* ]] || fail "$page does not say '$phrase'"
+done
+
 # briska(1): the example description, from its first line to the uploader's line.
 shown=$(render "$man_dir/briska.1" | sed -n '/^ *■ WAD Filename/,/^ *Keep of the Damned/p' | sed 's/^ *//; s/ *$//')
 work=$root/briska
