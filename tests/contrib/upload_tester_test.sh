@@ -70,9 +70,9 @@ run_tester() {
 # exactly NAMES.
 expect_left_clean() {
   local left
-  left=$(ls -A "$dir/board" "$dir/tmp" | grep -v ':$' | grep -v '^$')
+  left=$(find "$dir/board" "$dir/tmp" -mindepth 1 -printf '%P ')
   [[ -z $left ]] || fail "left behind in the working directory or TMPDIR: $left"
-  left=$(ls -A "$dir/upload" | sort | paste -sd ' ')
+  left=$(find "$dir/upload" -mindepth 1 -maxdepth 1 -printf '%P\n' | sort | paste -sd ' ')
   [[ $left == "$*" ]] || fail "upload directory holds '$left', expected '$*'"
 }
 
