@@ -59,42 +59,88 @@ constexpr std::array<uint64_t, kMusicSlots> buildMusicSet() {
 
 constexpr std::array<uint64_t, kMusicSlots> kMusicSet = buildMusicSet();
 
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+// A name key holds the name's bytes, the first in its lowest byte.
+constexpr int kBitsPerByte = 8;
+constexpr uint64_t kByteMask = 0xFF;
+constexpr uint64_t kEveryLowBit = 0x0101010101010101ull;
+constexpr uint64_t kEveryHighBit = 0x8080808080808080ull;
+
+constexpr unsigned byteOf(uint64_t key, int index) {
+  return static_cast<unsigned>((key >> (index * kBitsPerByte)) & kByteMask);
+}
+
+// A key whose bytes from `length` on are zero: the name has at most `length` characters.
+constexpr bool fitsIn(uint64_t key, int length) { return (key >> (length * kBitsPerByte)) == 0; }
+
+// The key with every byte from its first zero byte on cleared: only the text before the first
+// zero is the name. The lowest bit set in `zeroes` is the high bit of the first zero byte
+// (a borrow only runs upwards from a zero byte, so the bytes below it give no false mark).
+constexpr uint64_t textBeforeZero(uint64_t key) {
+  uint64_t zeroes = (key - kEveryLowBit) & ~key & kEveryHighBit;
+  uint64_t firstZero = zeroes & (~zeroes + 1);
+  return key & ((firstZero >> (kBitsPerByte - 1)) - 1);
+}
+
+constexpr uint64_t kThingsKey = textKey("THINGS");
+constexpr uint64_t kMusicPrefix = textKey("D_");
+constexpr uint64_t kSoundPrefix = textKey("DS");
+constexpr uint64_t kPrefixMask = 0xFFFF;  // the first two characters
+constexpr uint64_t kLevelPrefix = textKey("MAP");
+constexpr uint64_t kLevelPrefixMask = 0xFFFFFF;  // the first three characters
+
+constexpr bool isDigit(unsigned c) { return c >= '0' && c <= '9'; }
 
 // The index in episodeMaps of a name E1M1 ... E3M9, or -1.
-int episodeMapIndex(const unsigned char* name) {
-  if (name[0] != 'E' || name[2] != 'M' || name[4] != '\0') return -1;
-  if (name[1] < '1' || name[1] > '0' + kEpisodeCount) return -1;
-  if (name[3] < '1' || name[3] > '9') return -1;
-  return (name[1] - '1') * kMapsPerEpisode + (name[3] - '1');
+constexpr int episodeMapIndex(uint64_t key) {
+  if (!fitsIn(key, 4) || byteOf(key, 0) != 'E' || byteOf(key, 2) != 'M') return -1;
+  unsigned episode = byteOf(key, 1);
+  unsigned map = byteOf(key, 3);
+  if (episode < '1' || episode > '0' + kEpisodeCount || map < '1' || map > '9') return -1;
+  return static_cast<int>((episode - '1') * kMapsPerEpisode + (map - '1'));
 }
 
 // The index in levelMaps of a name MAP01 ... MAP32, or -1.
-int levelMapIndex(const unsigned char* name) {
-  if (name[0] != 'M' || name[1] != 'A' || name[2] != 'P' || name[5] != '\0') return -1;
-  if (!isDigit(name[3]) || !isDigit(name[4])) return -1;
-  int number = (name[3] - '0') * 10 + (name[4] - '0');
+constexpr int levelMapIndex(uint64_t key) {
+  if (!fitsIn(key, 5) || (key & kLevelPrefixMask) != kLevelPrefix) return -1;
+  unsigned tens = byteOf(key, 3);
+  unsigned units = byteOf(key, 4);
+  if (!isDigit(tens) || !isDigit(units)) return -1;
+  int number = static_cast<int>((tens - '0') * 10 + (units - '0'));
   return number >= 1 && number <= kLevelMapCount ? number - 1 : -1;
 }
 
-bool isThingsName(const unsigned char* name) {
-  static const unsigned char kThings[kNameSize] = {'T', 'H', 'I', 'N', 'G', 'S', 0, 0};
-  for (int i = 0; i < kNameSize; ++i) {
-    if (name[i] != kThings[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool isStockMusicName(const unsigned char name[8]) {
-  if (name[0] != 'D' || name[1] != '_') return false;
-  uint64_t key = nameKey(name);
+bool isStockMusicKey(uint64_t key) {
+  if ((key & kPrefixMask) != kMusicPrefix) return false;
   for (int slot = slotOf(key); kMusicSet[slot] != 0; slot = (slot + 1) % kMusicSlots) {
     if (kMusicSet[slot] == key) return true;
   }
   return false;
 }
+
+// Reads the 8 name bytes of an entry as a key, cut at its first zero byte.
+inline uint64_t readNameKey(WadStream& stream) {
+  uint64_t key = 0;
+  for (int i = 0; i < kNameSize; ++i) {
+    key |= static_cast<uint64_t>(readByte(stream)) << (i * kBitsPerByte);
+  }
+  return textBeforeZero(key);
+}
+
+static_assert(textBeforeZero(textKey("MAP01")) == textKey("MAP01"), "a name keeps its text");
+static_assert(textBeforeZero(0x4141410041504D00ull) == 0, "a leading zero leaves no name");
+static_assert(textBeforeZero(0x4100003130504D41ull) == textKey("AMP01"),
+              "the text ends at the first zero byte");
+static_assert(textBeforeZero(0x0180FF0131504D45ull) == textKey("EMP1\x01\xFF\x80\x01"),
+              "a name without a zero byte is kept whole");
+static_assert(episodeMapIndex(textKey("E3M9")) == kEpisodeMapCount - 1, "E3M9 is the last");
+static_assert(episodeMapIndex(textKey("E4M1")) == -1, "E4M1 is no marker");
+static_assert(levelMapIndex(textKey("MAP32")) == kLevelMapCount - 1, "MAP32 is the last");
+static_assert(levelMapIndex(textKey("MAP33")) == -1 && levelMapIndex(textKey("MAP00")) == -1,
+              "MAP00 and MAP33 are no markers");
+
+}  // namespace
+
+bool isStockMusicName(const unsigned char name[8]) { return isStockMusicKey(nameKey(name)); }
 
 void deriveDisplayName(const char* path, WadFacts& facts) {
   const char* start = path;
@@ -149,15 +195,8 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
     uint64_t entryStart = facts.directoryOffset + static_cast<uint64_t>(index) * kEntrySize;
     if (startsPastEnd(stream, entryStart)) break;
     skipBytes(stream, kEntryFieldsSize);
-    unsigned char name[kNameSize];
-    bool ended = false;
-    for (unsigned char& byte : name) {
-      byte = readByte(stream);
-      // Only the text before the first zero byte is the name.
-      if (byte == 0) ended = true;
-      if (ended) byte = 0;
-    }
-    if (isThingsName(name)) {
+    uint64_t name = readNameKey(stream);
+    if (name == kThingsKey) {
       skipBytes(stream, -kEntrySize);
       facts.thingsOffset = readLittleEndian32(stream);
       facts.thingsSize = readLittleEndian32(stream);
@@ -167,7 +206,7 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
     if (episode >= 0) facts.episodeMaps[episode] = true;
     int level = levelMapIndex(name);
     if (level >= 0) facts.levelMaps[level] = true;
-    if (isStockMusicName(name)) ++facts.musicCount;
-    if (name[0] == 'D' && name[1] == 'S') ++facts.soundCount;
+    if (isStockMusicKey(name)) ++facts.musicCount;
+    if ((name & kPrefixMask) == kSoundPrefix) ++facts.soundCount;
   }
 }

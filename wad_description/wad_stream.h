@@ -1,6 +1,10 @@
 // A buffered, read-only byte stream over a WAD file or over WAD bytes in memory. Every byte
 // at or past the end of the data reads as 0xFF, the value an exhausted stream yields; reading
 // never fails.
+//
+// The stream keeps a window of the data in its buffer and a cursor in it, so that reading a
+// byte inside the window is one comparison, one load and one increment. Seeks and skips only
+// move the cursor; the window is refilled when a read finds the cursor outside it.
 #ifndef WAD_DESCRIPTION_WAD_STREAM_H
 #define WAD_DESCRIPTION_WAD_STREAM_H
 
@@ -16,9 +20,14 @@ struct WadStream {
   int fd = -1;                            // the file, or -1 for bytes in memory
   const unsigned char* memory = nullptr;  // the bytes, when there is no file
   uint64_t size = 0;                      // bytes in the data
-  uint64_t position = 0;                  // offset of the next byte to read
-  uint64_t bufferStart = 0;               // offset of buffer[0] in the data
-  size_t bufferLength = 0;                // valid bytes in buffer
+  // The window: the first `windowLength` bytes of `buffer`, which hold the data from
+  // `windowStart` on.
+  uint64_t windowStart = 0;
+  uint64_t windowLength = 0;
+  // The next byte to read is at offset windowStart + cursor of the data. The sum is taken
+  // modulo 2^64, so a cursor moved back before the window wraps to a value beyond its length
+  // and still names the right offset.
+  uint64_t cursor = 0;
   unsigned char buffer[kBufferSize];
 };
 
@@ -28,33 +37,42 @@ void attachFile(WadStream& stream, int fd, uint64_t size);
 // Reads `size` bytes at `bytes`, which must outlive the stream's use.
 void attachMemory(WadStream& stream, const unsigned char* bytes, size_t size);
 
-// Fills the buffer around the current position; returns false when nothing can be read there.
-bool refillBuffer(WadStream& stream);
+// The offset of the next byte to read.
+inline uint64_t positionOf(const WadStream& stream) { return stream.windowStart + stream.cursor; }
+
+// Reads the byte at the cursor when it lies outside the window: refills the window there, or
+// gives 0xFF past the end. Moves the cursor one byte on either way.
+unsigned char readByteOutsideWindow(WadStream& stream);
 
 // The next byte, 0xFF past the end.
 inline unsigned char readByte(WadStream& stream) {
-  uint64_t offset = stream.position - stream.bufferStart;
-  if (stream.position < stream.bufferStart || offset >= stream.bufferLength) {
-    if (!refillBuffer(stream)) {
-      ++stream.position;
-      return kPastEndByte;
-    }
-    offset = stream.position - stream.bufferStart;
-  }
-  ++stream.position;
-  return stream.buffer[offset];
+  if (stream.cursor < stream.windowLength) return stream.buffer[stream.cursor++];
+  return readByteOutsideWindow(stream);
 }
 
 // Little-endian numbers, assembled one byte at a time, least significant byte first.
-uint16_t readLittleEndian16(WadStream& stream);
-uint32_t readLittleEndian32(WadStream& stream);
+inline uint16_t readLittleEndian16(WadStream& stream) {
+  uint16_t low = readByte(stream);
+  uint16_t high = readByte(stream);
+  return static_cast<uint16_t>(low | (high << 8));
+}
+
+inline uint32_t readLittleEndian32(WadStream& stream) {
+  uint32_t value = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    value |= static_cast<uint32_t>(readByte(stream)) << shift;
+  }
+  return value;
+}
 
 // Moves to `offset` from the start; offsets past the end are allowed and read as 0xFF.
-inline void seekTo(WadStream& stream, uint64_t offset) { stream.position = offset; }
+inline void seekTo(WadStream& stream, uint64_t offset) {
+  stream.cursor = offset - stream.windowStart;
+}
 
 // Moves `distance` bytes forward (or back, when negative) from the current position.
 inline void skipBytes(WadStream& stream, int64_t distance) {
-  stream.position = static_cast<uint64_t>(static_cast<int64_t>(stream.position) + distance);
+  stream.cursor += static_cast<uint64_t>(distance);
 }
 
 // True when a record starting at `offset` would lie wholly beyond the data.
