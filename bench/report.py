@@ -14,8 +14,8 @@ import subprocess
 import sys
 
 MEMORY_LIMIT_KB = 4 * 1024
-MEMORY_SAME_KB = 64  # a few pages of difference count as the same peak
-PROFILE_FUNCTIONS = 8
+MEMORY_SAME_KB = 128  # within the run-to-run spread of the resident set
+PROFILE_FUNCTIONS = 10
 
 
 def read_rows(path):
@@ -50,8 +50,8 @@ def main():
             print(line.rstrip("\n"))
     print()
 
-    print("| input | command | median | ÷ program |")
-    print("|---|---|---:|---:|")
+    print("| input | command | median | ÷ program | runs |")
+    print("|---|---|---:|---:|---:|")
     previous_case = None
     program_of = {}
     for ident, case, label, role in commands:
@@ -63,14 +63,15 @@ def main():
         shown_case = case if case != previous_case else ""
         previous_case = case
         if ident in broken:
-            print(f"| {shown_case} | {label} | did not cope ({broken[ident]}) | |")
+            print(f"| {shown_case} | {label} | did not cope ({broken[ident]}) | | |")
             continue
         if ident not in medians:
-            print(f"| {shown_case} | {label} | not run | |")
+            print(f"| {shown_case} | {label} | not run | | |")
             continue
         program = medians.get(program_of.get(key))
         ratio = f"{medians[ident] / program:.2f}" if program else ""
-        print(f"| {shown_case} | {label} | {milliseconds(medians[ident])} | {ratio} |")
+        print(f"| {shown_case} | {label} | {milliseconds(medians[ident])} | {ratio} |"
+              f" {counts[ident]} |")
     print()
 
     def ratio(numerator, denominator):
@@ -79,29 +80,35 @@ def main():
         return None
 
     memory = read_rows(os.path.join(results, "memory.tsv"))
-    missed_programs = set()
+    instructions = read_rows(os.path.join(results, "instructions.tsv"))
+    # The callgrind runs to profile: (program, input label prefix) of each missed target.
+    missed_profiles = []
     targets = []
 
-    def target(text, value, passes, program, formula):
+    def note_missed(program, prefix):
+        if (program, prefix) not in missed_profiles:
+            missed_profiles.append((program, prefix))
+
+    def target(text, value, passes, program, formula, prefix):
         if value is None:
             targets.append((text, "n/a (a command did not run)", "not measured"))
             return
         verdict = "met" if passes(value) else "missed"
         if verdict == "missed":
-            missed_programs.add(program)
+            note_missed(program, prefix)
         targets.append((text, f"{formula} = {value:.2f}", verdict))
 
     target("briska at least 10x faster than deutex -wadir on (a)", ratio("a.deutex", "a.briska"),
-           lambda v: v >= 10, "briska", "deutex ÷ briska")
+           lambda v: v >= 10, "briska", "deutex ÷ briska", "(a)")
     for key in ("b", "c"):
         target(f"briska within 3x the floor on ({key})", ratio(f"{key}.briska", f"{key}.floor"),
-               lambda v: v <= 3, "briska", "briska ÷ floor")
+               lambda v: v <= 3, "briska", "briska ÷ floor", f"({key})")
     target("quillor faster than grep -c", ratio("l.grep", "l.quillor"), lambda v: v > 1,
-           "quillor", "grep ÷ quillor")
+           "quillor", "grep ÷ quillor", "")
     target("quillor at least 3x faster than the awk program", ratio("l.awk", "l.quillor"),
-           lambda v: v >= 3, "quillor", "awk ÷ quillor")
+           lambda v: v >= 3, "quillor", "awk ÷ quillor", "")
     target("quillor within 4x wc -l", ratio("l.quillor", "l.wc"), lambda v: v <= 4, "quillor",
-           "quillor ÷ wc")
+           "quillor ÷ wc", "")
     for program in ("briska", "quillor"):
         peaks = [int(kb) for name, _, kb in memory if name == program and kb.isdigit()]
         if not peaks:
@@ -112,7 +119,7 @@ def main():
         under = max(peaks) < MEMORY_LIMIT_KB
         verdict = "met" if same and under else "missed"
         if verdict == "missed":
-            missed_programs.add(program)
+            note_missed(program, "")
         figures = " / ".join(f"{kb} kB" for kb in peaks)
         targets.append((f"{program} peak memory the same small and large, under 4 MB", figures,
                         verdict))
@@ -129,7 +136,6 @@ def main():
         print(f"| {program} | {label} | {kb} kB |")
     print()
 
-    instructions = read_rows(os.path.join(results, "instructions.tsv"))
     print("| program | input | instructions | per unit | per unit, growth from the row above |")
     print("|---|---|---:|---:|---:|")
     last = {}
@@ -151,13 +157,13 @@ def main():
                   f"{'are the same' if same else 'DIFFER'} ({entries.read().strip()} entries).")
             print()
 
-    for program in sorted(missed_programs):
-        rows = [row for row in instructions if row[0] == program]
+    for program, prefix in missed_profiles:
+        rows = [row for row in instructions if row[0] == program and row[1].startswith(prefix)]
         if not rows:
             continue
         out = rows[-1][5]
-        print(f"Profile of {program} on {rows[-1][1]} (callgrind_annotate, inclusive of nothing,"
-              " top functions):")
+        print(f"Profile of {program} on {rows[-1][1]} (callgrind_annotate, instructions per"
+              " function, top functions):")
         try:
             text = subprocess.run(["callgrind_annotate", out], capture_output=True, text=True,
                                   check=True).stdout

@@ -38,8 +38,8 @@ if [ "$mode" = small ]; then
 else
   huge_lumps=1000000
   listing_bytes=100000000  # 100 MB
-  wad_reps=${reps:-21}
-  listing_reps=${reps:-7}
+  wad_reps=${reps:-31}
+  listing_reps=${reps:-11}
   warm_up=yes
 fi
 large_lumps=65535          # (b)
@@ -69,6 +69,7 @@ need /usr/bin/time time
 need grep grep
 need tail coreutils
 [ -n "$(freedoom_wad)" ] || missing+=(freedoom)
+[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)  # the project's configure needs it
 if [ ${#missing[@]} -gt 0 ]; then
   packages=$(printf '%s\n' "${missing[@]}" | sort -u | tr '\n' ' ')
   if [ "$(id -u)" -ne 0 ]; then
@@ -86,8 +87,14 @@ freedoom2=$(freedoom_wad)
 # ---------------------------------------------------------------------------------------------
 # Build: the two programs in release mode, and the timer.
 say "Building in $build"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
-cmake --build "$build" --target briska quillor > /dev/null
+build_log=$(mktemp)
+if ! { cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release &&
+  cmake --build "$build" --target briska quillor; } > "$build_log" 2>&1; then
+  cat "$build_log" >&2
+  rm -f "$build_log"
+  fail "the build failed"
+fi
+rm -f "$build_log"
 g++ -O2 -Wall -Wextra -o "$build/bench_timer" "$bench/timer.cpp"
 briska=$build/wad_description/briska
 quillor=$build/wad_list/quillor
@@ -99,7 +106,14 @@ timer=$build/bench_timer
 until work=${TMPDIR:-/tmp}/briska-quillor-bench.$(od -An -N4 -tx4 /dev/urandom | tr -d ' ') &&
   mkdir -m 700 "$work" 2> /dev/null; do :; done
 # BENCH_KEEP=1 keeps the directory, for looking at what the commands wrote.
-if [ "${BENCH_KEEP:-0}" = 1 ]; then say "Keeping $work"; else trap 'rm -rf "$work"' EXIT; fi
+# A second work directory for briska in memory (tmpfs), where syncing FILE_ID.DIZ to the disk
+# costs nothing, to show what the sync costs.
+shm_upload=
+if [ "$(df -PT /dev/shm 2> /dev/null | awk 'NR == 2 { print $2 }')" = tmpfs ]; then
+  shm_upload=$(mktemp -d /dev/shm/briska-bench.XXXXXX 2> /dev/null) || shm_upload=
+fi
+cleanup() { rm -rf "$work" ${shm_upload:+"$shm_upload"}; }
+if [ "${BENCH_KEEP:-0}" = 1 ]; then say "Keeping $work"; else trap cleanup EXIT; fi
 results=$work/results
 mkdir -p "$results/times" "$work/iwad" "$work/upload" "$work/deutex" "$work/list"
 
@@ -147,6 +161,7 @@ mkdir -p "$work/list-small"
 printf '%s\r\nNO\r\n1\r\n%s\r\n' "$work/list-small/MASTER.LST" "$listing_small" \
   > "$work/list-small/LIST.DAT"
 printf 'A level for the board, by its author.\r\n' > "$work/upload/FILE_ID.DIZ"
+[ -z "$shm_upload" ] || cp "$work/upload/FILE_ID.DIZ" "$shm_upload/"
 
 # ---------------------------------------------------------------------------------------------
 # The commands: an id, the input's label, the command's label, its role, and how to run it.
@@ -166,8 +181,13 @@ wad_case() { # wad_case KEY LABEL PATH
   read -r bytes offset ends < <(directory_bytes "$path")
   add "$key.briska" "$label" "briska" program -- -C "$work/upload" -o "$work/$key.briska.out" \
     "$briska" "$path"
-  add "$key.deutex" "$label" "deutex -wadir" peer -- -C "$work/deutex" \
-    -o "$work/$key.deutex.out" "$deutex" -doom2 "$work/iwad" -wadir "$path"
+  if [ -n "$shm_upload" ]; then
+    add "$key.briska-shm" "$label" "briska, work directory on tmpfs" variant -- \
+      -C "$shm_upload" -o "$work/$key.briska-shm.out" "$briska" "$path"
+  fi
+  # deutex's listing goes to /dev/null, its cheapest destination.
+  add "$key.deutex" "$label" "deutex -wadir" peer -- -C "$work/deutex" -o /dev/null \
+    "$deutex" -doom2 "$work/iwad" -wadir "$path"
   if [ "$ends" = yes ]; then
     add "$key.floor" "$label" "tail -c $bytes (floor)" floor -- -o /dev/null tail -c "$bytes" "$path"
   else
@@ -201,7 +221,7 @@ run_once() { # run_once ID
     local how="exit status $rc"
     [ "$rc" -gt 128 ] && how="killed by signal $((rc - 128))"
     broken[$id]="$how$(grep -v '^i ' "$work/$id.err" | head -n 1 | tr '\t' ' ' |
-      sed 's/^./: &/')"
+      sed -e "s|$work/||g" -e 's/^./: &/')"
     return
   fi
   echo "$micros" >> "$results/times/$id"
@@ -252,11 +272,16 @@ fi
 # Peak memory (/usr/bin/time -v) of each program on a small and a large input.
 memory=$results/memory.tsv
 : > "$memory"
+# The resident set of one run varies by a few dozen pages (shared-library pages), so each
+# figure is the median of several runs.
+memory_runs=$([ "$mode" = small ] && echo 1 || echo 7)
 peak() { # peak PROGRAM INPUT-LABEL DIRECTORY COMMAND...
-  local program=$1 label=$2 dir=$3 kilobytes
+  local program=$1 label=$2 dir=$3 run kilobytes
   shift 3
-  kilobytes=$(cd "$dir" && /usr/bin/time -v "$@" 2>&1 > /dev/null |
-    awk -F': ' '/Maximum resident set size/ { print $2 }')
+  kilobytes=$(for ((run = 0; run < memory_runs; run++)); do
+    (cd "$dir" && /usr/bin/time -v "$@" 2>&1 > /dev/null |
+      awk -F': ' '/Maximum resident set size/ { print $2 }')
+  done | sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
   printf '%s\t%s\t%s\n' "$program" "$label" "${kilobytes:-?}" >> "$memory"
 }
 peak briska "(a) freedoom2.wad" "$work/upload" "$briska" "$wad_a"
