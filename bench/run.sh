@@ -106,13 +106,13 @@ timer=$build/bench_timer
 until work=${TMPDIR:-/tmp}/briska-quillor-bench.$(od -An -N4 -tx4 /dev/urandom | tr -d ' ') &&
   mkdir -m 700 "$work" 2> /dev/null; do :; done
 # BENCH_KEEP=1 keeps the directory, for looking at what the commands wrote.
-# A second work directory for briska in memory (tmpfs), where syncing FILE_ID.DIZ to the disk
-# costs nothing, to show what the sync costs.
-shm_upload=
+# Second work directories in memory (tmpfs), where syncing FILE_ID.DIZ and the master list to
+# the disk costs nothing, to show what the sync costs.
+shm=
 if [ "$(df -PT /dev/shm 2> /dev/null | awk 'NR == 2 { print $2 }')" = tmpfs ]; then
-  shm_upload=$(mktemp -d /dev/shm/briska-bench.XXXXXX 2> /dev/null) || shm_upload=
+  shm=$(mktemp -d /dev/shm/briska-quillor-bench.XXXXXX 2> /dev/null) || shm=
 fi
-cleanup() { rm -rf "$work" ${shm_upload:+"$shm_upload"}; }
+cleanup() { rm -rf "$work" ${shm:+"$shm"}; }
 if [ "${BENCH_KEEP:-0}" = 1 ]; then say "Keeping $work"; else trap cleanup EXIT; fi
 results=$work/results
 mkdir -p "$results/times" "$work/iwad" "$work/upload" "$work/deutex" "$work/list"
@@ -161,7 +161,11 @@ mkdir -p "$work/list-small"
 printf '%s\r\nNO\r\n1\r\n%s\r\n' "$work/list-small/MASTER.LST" "$listing_small" \
   > "$work/list-small/LIST.DAT"
 printf 'A level for the board, by its author.\r\n' > "$work/upload/FILE_ID.DIZ"
-[ -z "$shm_upload" ] || cp "$work/upload/FILE_ID.DIZ" "$shm_upload/"
+if [ -n "$shm" ]; then
+  mkdir -p "$shm/upload" "$shm/list"
+  cp "$work/upload/FILE_ID.DIZ" "$shm/upload/"
+  printf '%s\r\nNO\r\n1\r\n%s\r\n' "$shm/list/MASTER.LST" "$listing" > "$shm/list/LIST.DAT"
+fi
 
 # ---------------------------------------------------------------------------------------------
 # The commands: an id, the input's label, the command's label, its role, and how to run it.
@@ -181,9 +185,9 @@ wad_case() { # wad_case KEY LABEL PATH
   read -r bytes offset ends < <(directory_bytes "$path")
   add "$key.briska" "$label" "briska" program -- -C "$work/upload" -o "$work/$key.briska.out" \
     "$briska" "$path"
-  if [ -n "$shm_upload" ]; then
+  if [ -n "$shm" ]; then
     add "$key.briska-shm" "$label" "briska, work directory on tmpfs" variant -- \
-      -C "$shm_upload" -o "$work/$key.briska-shm.out" "$briska" "$path"
+      -C "$shm/upload" -o "$work/$key.briska-shm.out" "$briska" "$path"
   fi
   # deutex's listing goes to /dev/null, its cheapest destination.
   add "$key.deutex" "$label" "deutex -wadir" peer -- -C "$work/deutex" -o /dev/null \
@@ -204,6 +208,10 @@ wad_case c "(c) PWAD, $huge_lumps lumps" "$wad_c"
 listing_label="board listing, $(($(stat -c %s "$listing") / 1000000)) MB"
 add l.quillor "$listing_label" "quillor" program -- -C "$work/list" -o "$work/l.quillor.out" \
   "$quillor"
+if [ -n "$shm" ]; then
+  add l.quillor-shm "$listing_label" "quillor, master list on tmpfs" variant -- -C "$shm/list" \
+    -o "$work/l.quillor-shm.out" "$quillor"
+fi
 add l.awk "$listing_label" "mawk -f wad_columns.awk" peer -- -o "$work/l.awk.out" \
   env LC_ALL=C mawk -f "$bench/wad_columns.awk" "$listing"
 add l.grep "$listing_label" "grep -c (WAD in columns 36-38)" peer -- -o "$work/l.grep.out" \
