@@ -330,6 +330,9 @@ count_instructions quillor "$listing_label" "$(stat -c %s "$listing")" byte "$wo
   echo "work directory file system: $(df -PT "$work" | awk 'NR == 2 { print $2 }')"
   echo "machine: $(nproc) cores, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
     "$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) memory"
+  echo "system: $( (. /etc/os-release && echo "$PRETTY_NAME") 2> /dev/null), kernel $(uname -r)"
+  echo "peers: $("$deutex" --version 2>&1 | head -n 1), $(mawk -W version 2>&1 | head -n 1)," \
+    "$(grep --version | head -n 1), $(tail --version | head -n 1)"
 } > "$results/context"
 python3 "$bench/report.py" "$results"
 exit "$status"
