@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Prints the bench's tables from the results directory that bench/run.sh fills.
 
-    report.py RESULTS
+    report.py RESULTS [TOP]
+
+TOP, the top of the source tree, is left out of the paths that the profiles show.
 
 The times table gives each command's median and its ratio to the measured program of its
 case (the command's median divided by the program's); then come the targets, the peak memory,
@@ -170,6 +172,8 @@ def main():
         except (OSError, subprocess.CalledProcessError) as error:
             print(f"  (callgrind_annotate failed: {error})")
             continue
+        if len(sys.argv) > 2:
+            text = text.replace(sys.argv[2].rstrip("/") + "/", "")
         lines = text.splitlines()
         shown = 0
         started = False

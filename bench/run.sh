@@ -334,5 +334,5 @@ count_instructions quillor "$listing_label" "$(stat -c %s "$listing")" byte "$wo
   echo "peers: $("$deutex" --version 2>&1 | head -n 1), $(mawk -W version 2>&1 | head -n 1)," \
     "$(grep --version | head -n 1), $(tail --version | head -n 1)"
 } > "$results/context"
-python3 "$bench/report.py" "$results"
+python3 "$bench/report.py" "$results" "$top"
 exit "$status"
