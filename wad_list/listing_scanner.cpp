@@ -52,14 +52,6 @@ static_assert(kTagPadding <= kListingLineCapacity && kFirstLineBlank <= kListing
 static_assert(kTagFirstColumn + kTagLength - 1 <= kListingLineCapacity,
               "a tag lies within the line's cells");
 
-// Reads a line into `line` and skips whatever of it did not fit, with its line end.
-RuntimeError readLine(TextReader& reader, ListingLine& line, CodeLocation readAt,
-                      CodeLocation skipAt) {
-  RuntimeError error = readString(reader, line, readAt);
-  if (failed(error)) return error;
-  return skipLine(reader, skipAt);
-}
-
 }  // namespace
 
 bool cellHolds(const ListingLine& line, size_t column, char character) {

@@ -1,6 +1,10 @@
 #include "wad_list/text_reader.h"
 
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/console_output.h"
 
@@ -36,6 +40,53 @@ inline bool endsLine(unsigned char byte) {
 
 inline bool stopsText(unsigned char byte) {
   return endsLine(byte) || byte == static_cast<unsigned char>(kEndOfData);
+}
+
+// Eight bytes at a time: a word with each of its bytes set to `byte`.
+constexpr uint64_t kEveryLowBit = 0x0101010101010101ull;
+constexpr uint64_t kEveryHighBit = 0x8080808080808080ull;
+constexpr size_t kWordSize = sizeof(uint64_t);
+constexpr unsigned kBitsPerByte = 8;
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the word scan takes the first byte of a word as its lowest");
+
+constexpr uint64_t repeated(char byte) { return kEveryLowBit * static_cast<unsigned char>(byte); }
+
+// The high bit of every byte of `word` that equals the repeated byte in `pattern`. The lowest
+// bit set is exact: a false mark can only stand above a byte that matched.
+inline uint64_t bytesEqual(uint64_t word, uint64_t pattern) {
+  uint64_t difference = word ^ pattern;
+  return (difference - kEveryLowBit) & ~difference & kEveryHighBit;
+}
+
+// The number of bytes at `bytes`, at most `count`, before the first CR, LF or Ctrl-Z. Listing
+// lines are long runs of ordinary characters, so the scan tests eight bytes per step.
+inline size_t textRunLength(const unsigned char* bytes, size_t count) {
+  size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes per step where the processor compares them at once.
+  constexpr size_t kVectorSize = sizeof(__m128i);
+  const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
+  const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
+  const __m128i endsOfData = _mm_set1_epi8(kEndOfData);
+  for (; at + kVectorSize <= count; at += kVectorSize) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturns), _mm_cmpeq_epi8(chunk, lineFeeds)),
+        _mm_cmpeq_epi8(chunk, endsOfData));
+    int mask = _mm_movemask_epi8(stops);
+    if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; at + kWordSize <= count; at += kWordSize) {
+    uint64_t word;
+    std::memcpy(&word, bytes + at, kWordSize);  // the bytes in order, the first one lowest
+    uint64_t stops = bytesEqual(word, repeated(kCarriageReturn)) |
+                     bytesEqual(word, repeated(kLineFeed)) | bytesEqual(word, repeated(kEndOfData));
+    if (stops != 0) return at + static_cast<size_t>(__builtin_ctzll(stops)) / kBitsPerByte;
+  }
+  while (at < count && !stopsText(bytes[at])) ++at;
+  return at;
 }
 
 // Writes the decimal digits of `value` to `out` and returns how many; no terminating zero.
@@ -259,16 +310,48 @@ RuntimeError readCharacters(TextReader& reader, char* cells, size_t capacity, si
     size_t inWindow = reader.length - reader.position;
     size_t run = room < inWindow ? room : inWindow;
     const unsigned char* bytes = reader.window + reader.position;
-    size_t taken = 0;
-    while (taken < run && !stopsText(bytes[taken])) {
-      cells[got + taken] = static_cast<char>(bytes[taken]);
-      ++taken;
-    }
+    size_t taken = textRunLength(bytes, run);
+    std::memcpy(cells + got, bytes, taken);
     got += taken;
     reader.position += taken;
     if (taken < run) break;  // at a line end or at the end of the data
   }
   return kNoError;
+}
+
+RuntimeError readLine(TextReader& reader, char* cells, size_t capacity, size_t& got,
+                      CodeLocation readAt, CodeLocation skipAt) {
+  // Most lines lie whole in the buffer: one scan finds their end, the stored part is copied
+  // once, and the line end is consumed at once. A line that runs past the buffer takes the
+  // general way.
+  size_t position = reader.position;
+  size_t inWindow = reader.length - position;
+  if (inWindow > 0) {
+    const unsigned char* bytes = reader.window + position;
+    size_t run = textRunLength(bytes, inWindow);
+    // A CR at the window's end may have its LF in the next refill.
+    bool lineEndKnown =
+        run < inWindow &&
+        (bytes[run] != static_cast<unsigned char>(kCarriageReturn) || run + 1 < inWindow);
+    if (lineEndKnown) {
+      got = run < capacity ? run : capacity;
+      std::memcpy(cells, bytes, got);
+      unsigned char stop = bytes[run];
+      size_t consumed = run;
+      if (stop != static_cast<unsigned char>(kEndOfData)) {
+        ++consumed;
+        if (stop == static_cast<unsigned char>(kCarriageReturn) &&
+            bytes[run + 1] == static_cast<unsigned char>(kLineFeed)) {
+          ++consumed;
+        }
+      }
+      reader.position = position + consumed;
+      return kNoError;
+    }
+  }
+  RuntimeError error = readCharacters(reader, cells, capacity, got, readAt);
+  if (failed(error)) return error;
+  return skipLine(reader, skipAt);
 }
 
 RuntimeError readChar(TextReader& reader, char& character, CodeLocation where) {
@@ -290,8 +373,8 @@ RuntimeError skipLine(TextReader& reader, CodeLocation where) {
     if (failed(error) || !available) return error;
     // The tail of a long line is passed over in the buffer, never copied.
     const unsigned char* bytes = reader.window;
-    size_t at = reader.position;
-    while (at < reader.length && !stopsText(bytes[at])) ++at;
+    size_t at =
+        reader.position + textRunLength(bytes + reader.position, reader.length - reader.position);
     reader.position = at;
     if (at == reader.length) continue;
     unsigned char stop = bytes[at];

@@ -97,6 +97,21 @@ RuntimeError readString(TextReader& reader, ShortString<N>& target, CodeLocation
   return error;
 }
 
+// Reads a line as readCharacters does and then skips the rest of it with its line end, as
+// skipLine does: a read error names `readAt`, an error while skipping `skipAt`.
+RuntimeError readLine(TextReader& reader, char* cells, size_t capacity, size_t& got,
+                      CodeLocation readAt, CodeLocation skipAt);
+
+// readString followed by skipLine.
+template <size_t N>
+RuntimeError readLine(TextReader& reader, ShortString<N>& target, CodeLocation readAt,
+                      CodeLocation skipAt) {
+  size_t got = 0;
+  RuntimeError error = readLine(reader, target.cells, N, got, readAt, skipAt);
+  target.length = got;
+  return error;
+}
+
 // Returns the next character and consumes it; CR and LF are characters like any other. At the
 // end of the data (a Ctrl-Z or the end of the input) it gives Ctrl-Z and consumes nothing.
 RuntimeError readChar(TextReader& reader, char& character, CodeLocation where);

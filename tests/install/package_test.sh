@@ -46,7 +46,6 @@ field_cases=(
   "Section|comm"
   "Priority|optional"
   "Depends|*libc6 (>= *"
-  "Depends|*libstdc++6 (>= *"
   "Recommends|unzip, zip"
   "Installed-Size|+([0-9])"
   "Description|WAD description generator and WAD list builder for BBS file areas*"

@@ -198,6 +198,42 @@ TEST(TextReader, ReadsAFileAcrossItsBufferRefills) {
   EXPECT_FALSE(failed(close(*reader, kHere)));
 }
 
+TEST(TextReader, ReadLineReadsAsReadStringThenSkipLineDo) {
+  // Lines of every length up to past the stored 79 characters, with every kind of line end,
+  // over several buffer refills, so that lines and CR LF pairs straddle the refills.
+  // The first CR LF pair is split by the first refill.
+  std::string text = std::string(TextReader::kBufferSize - 1, 'x') + "\r\n";
+  unsigned seed = 12345;
+  const char* lineEnds[] = {"\r\n", "\r", "\n"};
+  while (text.size() < 3 * TextReader::kBufferSize + 1000) {
+    seed = seed * 1103515245u + 12345u;
+    size_t length = (seed >> 16) % 200;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char>(' ' + (i * 7 + seed) % 90);
+    text += lineEnds[(seed >> 8) % 3];
+  }
+  text +=
+      "tail\x1A"
+      "after the end";
+  ScratchDirectory scratch;
+  std::string path = scratch.file("listing");
+  writeFile(path, text);
+  auto fused = std::make_unique<TextReader>();
+  auto stepwise = std::make_unique<TextReader>();
+  ASSERT_FALSE(failed(open(*fused, path.data(), path.size(), kHere)));
+  ASSERT_FALSE(failed(open(*stepwise, path.data(), path.size(), kHere)));
+  ShortString<79> fusedLine, stepwiseLine;
+  size_t count = 0;
+  while (!ended(*stepwise)) {
+    ASSERT_FALSE(ended(*fused)) << "line " << count;
+    ASSERT_FALSE(failed(readLine(*fused, fusedLine, kHere, kHere)));
+    ASSERT_EQ(valueOf(fusedLine), readLineInto(*stepwise, stepwiseLine)) << "line " << count;
+    ++count;
+  }
+  EXPECT_TRUE(ended(*fused));
+  EXPECT_GT(count, 1000u);
+  EXPECT_EQ(valueOf(fusedLine), "tail");
+}
+
 TEST(TextReader, OpenFailuresGiveTheirRuntimeErrorNumbers) {
   ScratchDirectory scratch;
   writeFile(scratch.file("plain"), "x");
