@@ -12,18 +12,10 @@ tester=$1
 briska=$2
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in zip unzip zipinfo python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed (tests/install-packages.sh installs it)"; exit 1; }
-done
+# shellcheck source=../support/shell_test.sh
+source "$(dirname "$0")/../support/shell_test.sh"
+need_tools zip unzip zipinfo python3
 
-root=$(mktemp -d)
-trap 'chmod -R u+rwX "$root" 2>/dev/null; rm -rf "$root"' EXIT
-failures=0
-case_name=
-fail() {
-  printf 'FAIL %s: %s\n' "$case_name" "$*"
-  failures=$((failures + 1))
-}
 
 make_wad() { python3 "$here/make_wad.py" "$@"; }
 
@@ -53,6 +45,7 @@ separator() { dos $'\xC4\xC4Original DIZ:'"$(printf '\xC4%.0s' {1..19})"; }
 # source directory for the archive's files, and TMPDIR.
 new_case() {
   case_name=$1
+  fail_context=$case_name
   dir=$root/$1
   mkdir -p "$dir/board" "$dir/upload" "$dir/src" "$dir/tmp"
 }
@@ -312,8 +305,4 @@ run_tester ../upload/GONE.ZIP
 expect_status 0
 expect_left_clean
 
-if ((failures > 0)); then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "upload tester: every case behaved"
+finish "upload tester: every case behaved"

@@ -12,17 +12,10 @@ cmake=$1
 build=$2
 source=$3
 
-for tool in man gzip python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed (tests/install-packages.sh installs it)"; exit 1; }
-done
+# shellcheck source=../support/shell_test.sh
+source "$(dirname "$0")/../support/shell_test.sh"
+need_tools man gzip python3
 
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-failures=0
-fail() {
-  printf 'FAIL %s: %s\n' "$mode" "$*"
-  failures=$((failures + 1))
-}
 
 # Installed path (below the prefix) | mode | source it must equal ("" for a built file)
 expected_files=(
@@ -43,6 +36,7 @@ install_modes=(
 
 for row in "${install_modes[@]}"; do
   IFS='|' read -r mode command prefix <<<"$row"
+  fail_context=$mode
   # shellcheck disable=SC2086 # the command line of the table row
   if ! log=$(umask 022 && $command 2>&1); then
     fail "cmake --install failed: $log"
@@ -100,8 +94,4 @@ for row in "${install_modes[@]}"; do
   done
 done
 
-if ((failures > 0)); then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "install: every file in place, the installed programs and pages work"
+finish "install: every file in place, the installed programs and pages work"

@@ -12,17 +12,10 @@ cpack=$1
 build=$2
 source=$3
 
-for tool in dpkg-deb dpkg-shlibdeps file gzip; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed (tests/install-packages.sh installs it)"; exit 1; }
-done
+# shellcheck source=../support/shell_test.sh
+source "$(dirname "$0")/../support/shell_test.sh"
+need_tools dpkg-deb dpkg-shlibdeps file gzip
 
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-failures=0
-fail() {
-  printf 'FAIL %s\n' "$*"
-  failures=$((failures + 1))
-}
 
 if ! log=$(cd "$root" && "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$root/out" 2>&1); then
   echo "FAIL cpack failed:"
@@ -112,8 +105,4 @@ while IFS= read -r path; do
   [[ -e $root/unpacked$path ]] || fail "docs/boards.md names $path, which the package lacks"
 done < <(grep -o '/usr/[A-Za-z0-9_./-]*' "$source/docs/boards.md" | grep -Ev '^/usr/local(/|$)' | sort -u)
 
-if ((failures > 0)); then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "package: $(basename "$deb") holds what it should"
+finish "package: $(basename "$deb") holds what it should"

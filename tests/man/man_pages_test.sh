@@ -12,17 +12,10 @@ briska=$2
 quillor=$3
 make_wad=$4
 
-for tool in man groff lexgrog col iconv python3; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed (tests/install-packages.sh installs it)"; exit 1; }
-done
+# shellcheck source=../support/shell_test.sh
+source "$(dirname "$0")/../support/shell_test.sh"
+need_tools man groff lexgrog col iconv python3
 
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-failures=0
-fail() {
-  printf 'FAIL %s\n' "$*"
-  failures=$((failures + 1))
-}
 
 # render PAGE: the page as a UTF-8 terminal of 80 columns shows it, without overstriking.
 render() { LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$1" 2>/dev/null | col -bx; }
@@ -110,8 +103,4 @@ made:  '$made'"
 length=$(tr -d '\r\n' <"$work/LIST.TXT" 2>/dev/null | wc -c)
 ((length == 79)) || fail "the example master-list line is $length characters long, not 79"
 
-if ((failures > 0)); then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "manual pages: render cleanly and show what the programs do"
+finish "manual pages: render cleanly and show what the programs do"
