@@ -67,7 +67,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BRISKA_QUILLOR_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The C and C++ run-time libraries, as dpkg-shlibdeps finds them in the programs.
+# The shared libraries the programs need (the C library; the C++ runtime is linked in), as
+# dpkg-shlibdeps finds them in the programs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The upload tester unpacks and updates ZIP archives.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unzip, zip")
