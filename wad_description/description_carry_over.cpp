@@ -23,16 +23,8 @@ void resetBuffer(PieceReader& reader, uint64_t offset) {
 bool fillBuffer(PieceReader& reader) {
   uint64_t offset = reader.bufferStart + reader.bufferLength;
   resetBuffer(reader, offset);
-  if (reader.fd < 0) {
-    uint64_t left = offset < reader.memorySize ? reader.memorySize - offset : 0;
-    size_t count =
-        left < PieceReader::kBufferSize ? static_cast<size_t>(left) : PieceReader::kBufferSize;
-    if (count > 0) std::memcpy(reader.buffer, reader.memory + offset, count);
-    reader.bufferLength = count;
-  } else {
-    reader.error = platform::readAt(reader.fd, offset, reader.buffer, PieceReader::kBufferSize,
-                                    reader.bufferLength);
-  }
+  reader.error = readSourceAt(reader.source, offset, reader.buffer, PieceReader::kBufferSize,
+                              reader.bufferLength);
   return reader.error == 0 && reader.bufferLength > 0;
 }
 
@@ -72,24 +64,19 @@ bool byteOrderBefore(const char* a, const char* b) {
   return std::strcmp(a, b) < 0;  // strcmp compares as unsigned char
 }
 
-}  // namespace
-
-void attachFile(PieceReader& reader, int fd) {
-  reader.fd = fd;
-  reader.memory = nullptr;
-  reader.memorySize = 0;
+void attach(PieceReader& reader, const ByteSource& source) {
+  reader.source = source;
   reader.endOfFile = false;
   reader.error = 0;
   resetBuffer(reader, 0);
 }
 
+}  // namespace
+
+void attachFile(PieceReader& reader, int fd) { attach(reader, fileSource(fd)); }
+
 void attachMemory(PieceReader& reader, const unsigned char* bytes, size_t size) {
-  reader.fd = -1;
-  reader.memory = bytes;
-  reader.memorySize = size;
-  reader.endOfFile = false;
-  reader.error = 0;
-  resetBuffer(reader, 0);
+  attach(reader, memorySource(bytes, size));
 }
 
 size_t readPiece(PieceReader& reader, char* piece) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "wad_description/byte_source.h"
 #include "wad_description/description_writer.h"
 #include "wad_description/wad_facts.h"
 
@@ -20,9 +21,7 @@ extern const size_t kSeparatorLineLength;
 struct PieceReader {
   static constexpr size_t kBufferSize = 4096;
 
-  int fd = -1;                            // the file, or -1 for bytes in memory
-  const unsigned char* memory = nullptr;  // the bytes, when there is no file
-  uint64_t memorySize = 0;
+  ByteSource source;
   uint64_t bufferStart = 0;  // file offset of buffer[0]
   size_t bufferLength = 0;
   size_t bufferPosition = 0;

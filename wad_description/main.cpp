@@ -26,6 +26,14 @@ PreviousDescription previous;
 
 void say(const char* text) { writeConsole(sink.console, text, std::strlen(text)); }
 
+// Removes the unfinished BRISKA.TMP, so that FILE_ID.DIZ stays as it was and nothing new is
+// left; returns the failure status.
+int dropTemporary() {
+  platform::closeFile(sink.file);
+  platform::removeFile(kTemporaryName);
+  return kStatusFailed;
+}
+
 // Writes the message of `outcome` and returns the exit status. The messages about the WAD and
 // the temporary file end the run with status 0, on which the board's upload processor relies;
 // a description that could not be put in place gives 255.
@@ -46,16 +54,12 @@ int finish(Outcome outcome, const char* wadPath) {
       return 0;
     case Outcome::temporaryNotWritten:
       say("Could not write BRISKA.TMP!\n");
-      platform::closeFile(sink.file);
-      platform::removeFile(kTemporaryName);
-      return kStatusFailed;
+      return dropTemporary();
     case Outcome::previousNotRead:
       say("Could not read ");
       say(previous.name);
       say("!\n");
-      platform::closeFile(sink.file);
-      platform::removeFile(kTemporaryName);
-      return kStatusFailed;
+      return dropTemporary();
     case Outcome::notReplaced:
       return kStatusFailed;
   }

@@ -1,7 +1,5 @@
 #include "wad_description/wad_stream.h"
 
-#include "platform/platform.h"
-
 namespace {
 
 // Makes the window hold the data from `position` on; returns false when nothing can be read
@@ -14,13 +12,8 @@ bool refillWindow(WadStream& stream, uint64_t position) {
       left < WadStream::kBufferSize ? static_cast<size_t>(left) : WadStream::kBufferSize;
   stream.windowStart = position;
   stream.cursor = 0;
-  if (stream.fd < 0) {
-    for (size_t i = 0; i < wanted; ++i) stream.buffer[i] = stream.memory[position + i];
-    stream.windowLength = wanted;
-    return true;
-  }
   size_t got = 0;
-  int error = platform::readAt(stream.fd, position, stream.buffer, wanted, got);
+  int error = readSourceAt(stream.source, position, stream.buffer, wanted, got);
   stream.windowLength = got;
   if (error != 0 || got == 0) {
     stream.size = position;
@@ -29,24 +22,20 @@ bool refillWindow(WadStream& stream, uint64_t position) {
   return true;
 }
 
-}  // namespace
-
-void attachFile(WadStream& stream, int fd, uint64_t size) {
-  stream.fd = fd;
-  stream.memory = nullptr;
+void attach(WadStream& stream, const ByteSource& source, uint64_t size) {
+  stream.source = source;
   stream.size = size;
   stream.windowStart = 0;
   stream.windowLength = 0;
   stream.cursor = 0;
 }
 
+}  // namespace
+
+void attachFile(WadStream& stream, int fd, uint64_t size) { attach(stream, fileSource(fd), size); }
+
 void attachMemory(WadStream& stream, const unsigned char* bytes, size_t size) {
-  stream.fd = -1;
-  stream.memory = bytes;
-  stream.size = size;
-  stream.windowStart = 0;
-  stream.windowLength = 0;
-  stream.cursor = 0;
+  attach(stream, memorySource(bytes, size), size);
 }
 
 unsigned char readByteOutsideWindow(WadStream& stream) {

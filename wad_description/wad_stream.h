@@ -11,15 +11,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wad_description/byte_source.h"
+
 // The value of every byte read at or beyond the end of the data.
 constexpr unsigned char kPastEndByte = 0xFF;
 
 struct WadStream {
   static constexpr size_t kBufferSize = 65536;
 
-  int fd = -1;                            // the file, or -1 for bytes in memory
-  const unsigned char* memory = nullptr;  // the bytes, when there is no file
-  uint64_t size = 0;                      // bytes in the data
+  ByteSource source;
+  uint64_t size = 0;  // bytes in the data
   // The window: the first `windowLength` bytes of `buffer`, which hold the data from
   // `windowStart` on.
   uint64_t windowStart = 0;
