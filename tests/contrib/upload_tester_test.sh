@@ -213,6 +213,20 @@ untouched_encrypted() {
   doom2_wad "$dir/src/KEEP.WAD"
   (cd "$dir/src" && zip -q -X -P secret "$dir/upload/TEXT.ZIP" KEEP.WAD)
 }
+# An encrypted archive whose one-byte password check the empty password happens to pass
+# (about one in 256): testing it then fails as if it were damaged.
+untouched_encrypted_passing_the_password_check() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  local try status
+  for ((try = 0; try < 4000; ++try)); do
+    rm -f "$dir/upload/TEXT.ZIP"
+    (cd "$dir/src" && zip -q -X -P secret "$dir/upload/TEXT.ZIP" KEEP.WAD)
+    unzip -tqq -P '' "$dir/upload/TEXT.ZIP" </dev/null >/dev/null 2>&1
+    status=$?
+    ((status != 82 && status != 1)) && return 0
+  done
+  fail "no encrypted archive that passes the empty password's check in $try tries"
+}
 untouched_briska_missing() { described_wad_alone && mv "$dir/upload/KEEP.ZIP" "$dir/upload/TEXT.ZIP"; }
 untouched_other_kind_of_file() { echo 'PK but no archive' >"$dir/upload/TEXT.ZIP.txt"; }
 
@@ -228,6 +242,7 @@ untouched_cases=(
   "untouched_symbolic_link_named_like_a_wad|TEXT.ZIP|"
   "untouched_not_a_wad|TEXT.ZIP|"
   "untouched_encrypted|TEXT.ZIP|"
+  "untouched_encrypted_passing_the_password_check|TEXT.ZIP|"
   "untouched_briska_missing|TEXT.ZIP|BRISKA=$root/nowhere/briska"
   "untouched_other_kind_of_file|TEXT.ZIP.txt|"
 )
