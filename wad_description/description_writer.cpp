@@ -246,8 +246,6 @@ Outcome finishTemporary(DescriptionSink& sink) {
 }
 
 Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
-  Outcome created = createTemporary(sink);
-  if (created != Outcome::done) return created;
   bool hasEpisodeMaps = anySet(facts.episodeMaps, kEpisodeMapCount);
   bool hasLevelMaps = anySet(facts.levelMaps, kLevelMapCount);
   bool hasMaps = hasEpisodeMaps || hasLevelMaps;

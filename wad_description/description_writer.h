@@ -46,8 +46,8 @@ void writeConsole(ConsoleOutput& console, const char* text, size_t length);
 // Outcome::temporaryNotWritten when any write, the flush, the sync or the close failed.
 Outcome finishTemporary(DescriptionSink& sink);
 
-// Creates BRISKA.TMP and writes the generated description for `facts` to it and to the console;
-// the file stays open for the carry-over.
+// Writes the generated description for `facts` to the sink: the console and the open BRISKA.TMP,
+// which stays open for the carry-over.
 Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink);
 
 #endif

@@ -79,6 +79,8 @@ int run(int argc, char** argv) {
   if (outcome != Outcome::done) return finish(outcome, wadPath);
   scanDirectory(wad, facts);
   countThings(wad, facts);
+  outcome = createTemporary(sink);
+  if (outcome != Outcome::done) return finish(outcome, wadPath);
   outcome = writeDescription(facts, sink);
   if (outcome != Outcome::done) return finish(outcome, wadPath);
   outcome = carryOverPreviousDescription(sink, previous);

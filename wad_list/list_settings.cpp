@@ -108,16 +108,9 @@ uint8_t listingCountOf(bool present, char first) {
   return static_cast<uint8_t>(first - kLowestCount);
 }
 
-RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& console,
-                            TextWriter& masterList) {
-  config.settingsFound = settingsReadable();
-  if (!config.settingsFound) return writeLine(console, kNotFoundMessage, kAtNotFoundMessage);
-  RuntimeError error = writeLine(console, kFoundMessage, kAtFoundMessage);
-  if (failed(error)) return error;
-  error = open(reader, kSettingsName, sizeof kSettingsName - 1, kAtOpenSettings);
-  if (failed(error)) return error;
-
-  error = readPath(reader, config.destinationPath, kAtReadDestination, kAtSkipDestination);
+RuntimeError readSettings(ListConfig& config, TextReader& reader, TextWriter& console) {
+  RuntimeError error =
+      readPath(reader, config.destinationPath, kAtReadDestination, kAtSkipDestination);
   if (failed(error)) return error;
   error = echo(console, kDestinationLabel, config.destinationPath, kAtEchoDestination);
   if (failed(error)) return error;
@@ -141,6 +134,19 @@ RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& 
     error = readPath(reader, config.listingPaths[slot], kAtReadListingPath, kAtSkipListingPath);
     if (failed(error)) return error;
   }
+  return kNoError;
+}
+
+RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& console,
+                            TextWriter& masterList) {
+  config.settingsFound = settingsReadable();
+  if (!config.settingsFound) return writeLine(console, kNotFoundMessage, kAtNotFoundMessage);
+  RuntimeError error = writeLine(console, kFoundMessage, kAtFoundMessage);
+  if (failed(error)) return error;
+  error = open(reader, kSettingsName, sizeof kSettingsName - 1, kAtOpenSettings);
+  if (failed(error)) return error;
+  error = readSettings(config, reader, console);
+  if (failed(error)) return error;
   error = close(reader, kAtCloseSettings);
   if (failed(error)) return error;
 

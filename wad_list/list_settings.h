@@ -35,6 +35,11 @@ struct ListConfig {
 // anything else 0. `present` is false when the line has no character.
 uint8_t listingCountOf(bool present, char first);
 
+// Reads the settings from `reader`, which holds LIST.DAT from its start, into `config`: the
+// destination, AutoDiz and the listing count are echoed on `console` as they are read, then
+// every listing path is read. A path line longer than kMaxPathLength stops the reading.
+RuntimeError readSettings(ListConfig& config, TextReader& reader, TextWriter& console);
+
 // Probes LIST.DAT; when it is missing, a directory or unreadable, writes "File Not Found.
 // [ABORTING]" and returns with `config.settingsFound` false. Otherwise reads the settings into
 // `config`, echoes them on `console`, reads every listing path, closes LIST.DAT, and creates
