@@ -1,0 +1,61 @@
+// Fuzz target: reading LIST.DAT and scanning a listing. The input's first two bytes give, least
+// significant first, how many of the bytes after them are LIST.DAT; the rest is the listing.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "wad_list/list_settings.h"
+#include "wad_list/listing_scanner.h"
+#include "wad_list/text_reader.h"
+
+namespace {
+
+constexpr size_t kLengthBytes = 2;
+constexpr size_t kOutputCapacity = 8 << 20;
+
+ListConfig config;
+TextReader reader;
+TextWriter console;
+TextWriter masterList;
+ListingScan scan;
+char consoleArea[kOutputCapacity];
+char masterArea[kOutputCapacity];
+
+size_t countLines(const char* text, size_t length) {
+  size_t lines = 0;
+  for (size_t i = 0; i < length; ++i) lines += text[i] == '\n';
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < kLengthBytes) return 0;
+  size_t settingsLength = data[0] | static_cast<size_t>(data[1]) << 8;
+  data += kLengthBytes;
+  size -= kLengthBytes;
+  if (settingsLength > size) settingsLength = size;
+
+  config = ListConfig{};
+  attachMemory(console, consoleArea, sizeof consoleArea);
+  attachMemory(reader, data, settingsLength);
+  RuntimeError error = readSettings(config, reader, console);
+  if (failed(error)) return 0;
+  if (config.listingCount > kMaxListingCount) std::abort();
+
+  scan = ListingScan{};
+  attachMemory(masterList, masterArea, sizeof masterArea);
+  attachMemory(reader, data + settingsLength, size - settingsLength);
+  error = scanOpenListing(reader, masterList, scan);
+  if (!failed(error)) error = flush(masterList, {});
+  if (failed(error)) return 0;
+
+  // One DOS line in the master list for every entry counted.
+  std::string list(masterList.memory, masterList.memoryLength);
+  if (!fuzzing::isDosText(list) ||
+      countLines(list.data(), list.size()) != static_cast<size_t>(scan.entryCount)) {
+    std::abort();
+  }
+  return 0;
+}

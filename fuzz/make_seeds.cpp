@@ -1,0 +1,149 @@
+// Writes the seed corpora of the fuzz targets: WADs made by the test helpers, the descriptions
+// that briska writes for them, with and without an author's text below, and LIST.DAT files with
+// listings whose entries carry those descriptions.
+//
+//   make_seeds DIRECTORY   fills DIRECTORY/wad_survey, DIRECTORY/carry_over and DIRECTORY/list
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wad_builder.h"
+#include "tests/wad_list/listing_text.h"
+#include "wad_description/description_carry_over.h"
+#include "wad_description/description_writer.h"
+#include "wad_description/things_census.h"
+#include "wad_description/wad_census.h"
+#include "wad_description/wad_stream.h"
+
+namespace {
+
+using test_support::buildWad;
+using test_support::Lump;
+using test_support::markers;
+using test_support::thingsLump;
+
+constexpr uint16_t kPlayerOne = 1, kPlayerTwo = 2, kPlayerThree = 3, kPlayerFour = 4;
+constexpr uint16_t kDeathmatchStart = 11;
+constexpr uint16_t kImp = 3001;
+
+WadStream stream;
+DescriptionSink sink;
+
+std::vector<Lump> withThings(std::vector<Lump> lumps, const std::vector<uint16_t>& types) {
+  lumps.push_back({"THINGS", thingsLump(types)});
+  return lumps;
+}
+
+std::vector<std::string> seedWads() {
+  std::vector<uint16_t> coop = {kPlayerOne, kPlayerTwo, kPlayerThree, kPlayerFour, kImp};
+  std::vector<uint16_t> deathmatch = coop;
+  for (int i = 0; i < 4; ++i) deathmatch.push_back(kDeathmatchStart);
+  std::vector<Lump> both = markers({"E1M1", "E2M5", "MAP01", "MAP32"});
+  both.push_back({"D_E1M1", "MUS"});
+  both.push_back({"DSPISTOL", "snd"});
+  std::vector<Lump> levels = markers({"MAP01", "MAP02", "MAP03", "MAP07", "MAP15", "MAP31"});
+  levels.push_back({"D_RUNNIN", "MUS"});
+  levels.push_back({"D_NOTSTK", "MUS"});
+  levels.push_back({"DSSHOTGN", "snd"});
+  levels.push_back({"DPSHOTGN", "snd"});
+  return {
+      buildWad({}),
+      buildWad({}, "IWAD"),
+      buildWad(withThings(markers({"E1M1"}), coop)),
+      buildWad(withThings(markers({"E1M1", "E1M2", "E1M3", "E3M9"}), deathmatch)),
+      buildWad(withThings(levels, deathmatch)),
+      buildWad(withThings(both, {kPlayerOne, kDeathmatchStart})),
+      buildWad({{"D_E1M1", "MUS"}, {"DSPISTOL", "snd"}, {"PLAYPAL", "pal"}}, "IWAD"),
+      buildWad(withThings(withThings(markers({"MAP01"}), coop), {kPlayerTwo})),
+  };
+}
+
+// The description that briska writes for `wad`, as DOS text.
+std::string describe(const std::string& wad) {
+  WadFacts facts;
+  attachMemory(stream, reinterpret_cast<const unsigned char*>(wad.data()), wad.size());
+  deriveDisplayName("SEED.WAD", facts);
+  if (readHeader(stream, facts) != Outcome::done) return "";
+  scanDirectory(stream, facts);
+  countThings(stream, facts);
+  fuzzing::openMemoryFile(sink.file);
+  sink.fileError = 0;
+  sink.bufferLength = 0;
+  (void)writeDescription(facts, sink);
+  int copy = dup(sink.file.fd);
+  (void)finishTemporary(sink);
+  std::string text = fuzzing::contentsOf(copy);
+  close(copy);
+  return text;
+}
+
+std::vector<std::string> dosLinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+void writeSeeds(const std::string& directory, const std::vector<std::string>& seeds) {
+  mkdir(directory.c_str(), 0755);
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    test_support::writeFile(directory + "/seed-" + std::to_string(i), seeds[i]);
+  }
+}
+
+std::string withLength(const std::string& settings, const std::string& listing) {
+  std::string length = {static_cast<char>(settings.size() & 0xFF),
+                        static_cast<char>(settings.size() >> 8)};
+  return length + settings + listing;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds DIRECTORY\n");
+    return 2;
+  }
+  std::string top = argv[1];
+  mkdir(top.c_str(), 0755);
+  std::vector<std::string> wads = seedWads();
+  writeSeeds(top + "/wad_survey", wads);
+
+  const std::string author = test_support::dosLines({"My first map!", "", "  -- an author"});
+  const std::string separator = fuzzing::withDosLineEnds(separatorLine);
+  std::vector<std::string> descriptions;
+  std::vector<std::string> earlier = {author, "text without a line end", "\x1A", "A\rB\nC\r\n\x1A!"};
+  for (const std::string& wad : wads) {
+    std::string description = describe(wad);
+    descriptions.push_back(description);
+    earlier.push_back(description);
+    earlier.push_back(description + separator + author);
+  }
+  earlier.push_back(std::string(200, 'x') + "\r\n" + std::string(79, 'y') + "\n");
+  writeSeeds(top + "/carry_over", earlier);
+
+  std::vector<std::string> entries;
+  for (size_t i = 0; i < descriptions.size(); ++i) {
+    entries.push_back(listing_text::boardEntry("MAP" + std::to_string(i) + ".ZIP",
+                                               dosLinesOf(descriptions[i])));
+  }
+  entries.push_back(listing_text::boardEntry("README.TXT", {"Just a text file", "about WADs"}));
+  std::vector<std::string> lists = {
+      withLength(test_support::dosLines({"MASTER.LST", "YES", "2", "A.LST", "B.LST"}),
+                 listing_text::boardListing(entries)),
+      withLength(test_support::dosLines({"", "NO", "1", ""}),
+                 listing_text::boardListing(entries, "\n")),
+      withLength("MASTER.LST\rYES\r9\r1\r2\r3\r4\r5\r6\r7\r8\r9\r",
+                 listing_text::boardListing(entries, "\r")),
+  };
+  writeSeeds(top + "/list", lists);
+  return 0;
+}

@@ -1,0 +1,67 @@
+// Fuzz target: the survey of a WAD's header, directory and THINGS lump, and the description text
+// written from it, on any bytes taken as the whole WAD file.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "wad_description/description_writer.h"
+#include "wad_description/things_census.h"
+#include "wad_description/wad_census.h"
+#include "wad_description/wad_stream.h"
+
+namespace {
+
+constexpr char kNameLine[] = "\xFE WAD Filename    : FUZZ.WAD\r\n";
+constexpr char kTrailer[] = "\xFE Described by BRISKA v1.1b\r\n";
+constexpr uint32_t kThingRecordSize = 10;
+
+WadStream stream;
+DescriptionSink sink;
+
+bool endsWith(const std::string& text, const char* tail) {
+  size_t length = std::strlen(tail);
+  return text.size() >= length && text.compare(text.size() - length, length, tail) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::FILE* console = std::fopen("/dev/null", "wb");
+  WadFacts facts;
+  attachMemory(stream, data, size);
+  deriveDisplayName("uploads/fuzz.wad", facts);
+  if (readHeader(stream, facts) != Outcome::done) return 0;
+  scanDirectory(stream, facts);
+  countThings(stream, facts);
+
+  // Nothing counted can exceed what the file holds.
+  uint64_t entriesInFile = size / 16;
+  if (facts.musicCount > entriesInFile || facts.soundCount > entriesInFile) std::abort();
+  if (facts.playerStartCount + facts.deathmatchStartCount > facts.thingsSize / kThingRecordSize) {
+    std::abort();
+  }
+
+  fuzzing::openMemoryFile(sink.file);
+  sink.fileError = 0;
+  sink.bufferLength = 0;
+  sink.console.stream = console;
+  sink.console.showAsUtf8 = size > 0 && (data[size - 1] & 1) != 0;
+  Outcome written = writeDescription(facts, sink);
+  int copy = dup(sink.file.fd);
+  Outcome finished = finishTemporary(sink);
+  if (written != Outcome::done || finished != Outcome::done || copy < 0) std::abort();
+  std::string text = fuzzing::contentsOf(copy);
+  close(copy);
+
+  // The description is DOS text that starts with the name line and ends with the trailer.
+  if (!fuzzing::isDosText(text) || text.compare(0, sizeof kNameLine - 1, kNameLine) != 0 ||
+      !endsWith(text, kTrailer)) {
+    std::abort();
+  }
+  return 0;
+}
