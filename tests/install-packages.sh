@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the install, package, manual-page and upload-tester tests
-# use, when a command of theirs is missing. Does nothing when every command is there; prints
+# Installs the Debian packages that the install, package, manual-page, upload-tester and
+# memcheck tests use, when a command or file of theirs is missing. Does nothing when every command is there; prints
 # nothing unless it fails. Installing needs root (CI runs as root).
 set -euo pipefail
 
-# command | package that provides it
+# command (or file, by its full path) | package that provides it
 needed=(
   "zip|zip"
   "unzip|unzip"
@@ -19,13 +19,22 @@ needed=(
   "gzip|gzip"
   "iconv|libc-bin"
   "python3|python3"
+  "valgrind|valgrind"
+  "/usr/share/games/doom/freedoom1.wad|freedoom"
+  "/usr/share/games/doom/freedoom2.wad|freedoom"
+  "/usr/share/games/doom/freedm.wad|freedm"
 )
 
 missing=()
 for row in "${needed[@]}"; do
   command=${row%%|*}
   package=${row#*|}
-  if ! command -v "$command" >/dev/null 2>&1 && [[ " ${missing[*]} " != *" $package "* ]]; then
+  if [[ $command == /* ]]; then
+    present() { [[ -e $1 ]]; }
+  else
+    present() { command -v "$1" >/dev/null 2>&1; }
+  fi
+  if ! present "$command" && [[ " ${missing[*]} " != *" $package "* ]]; then
     missing+=("$package")
   fi
 done
