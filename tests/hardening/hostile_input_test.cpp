@@ -1,0 +1,412 @@
+// Inputs that an upload or a board's listings may bring and that no honest tool writes: a WAD
+// header that claims four billion directory entries, a THINGS entry that claims four gigabytes,
+// and text files of a hundred megabytes in one line. Both programs run end to end; their work
+// follows the size of the file, not what its contents claim.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/test_files.h"
+#include "tests/support/wad_builder.h"
+#include "tests/wad_list/listing_text.h"
+
+namespace {
+
+using test_support::cp437;
+using test_support::directoryNames;
+using test_support::dosLines;
+using test_support::exists;
+using test_support::littleEndian32;
+using test_support::readFile;
+using test_support::RunOptions;
+using test_support::RunResult;
+using test_support::ScratchDirectory;
+using test_support::thingsLump;
+using test_support::writeFile;
+
+constexpr uint64_t kGibibyte = 1024ull * 1024 * 1024;
+constexpr uint64_t kMebibyte = 1024ull * 1024;
+constexpr uint32_t kClaimedEntries = 0xFFFFFFFF;
+constexpr uint64_t kDirectoryEntrySize = 16;
+constexpr size_t kHundredMegabytes = 100 * 1000 * 1000;
+
+// A hang guard only: every run here ends in seconds.
+constexpr int kGenerousTimeoutSeconds = 120;
+
+const std::string kBanner = cp437("■ BRISKA v1.1b.  WAD description generator\r\n");
+const std::string kSeparator = cp437("──Original DIZ:───────────────────\r\n");
+
+std::string lines(const std::vector<std::string>& text) { return cp437(dosLines(text)); }
+
+// The console of a successful briska run.
+std::string briskaConsole(const std::string& generated, const std::string& carried = "") {
+  return kBanner + "\r\n" + generated + "\r\n" + carried;
+}
+
+// The description of a WAD whose directory names no map, music or sound.
+std::string nothingFoundDescription(const std::string& shownName) {
+  return lines({"■ WAD Filename    : " + shownName, "■ Version         : DOOM I",
+                "■                   DOOM ][", "■ New Music       : No", "■ New Sounds      : No",
+                "■ Described by BRISKA v1.1b"});
+}
+
+// `count` bytes cycling through the printable ASCII characters: no line end, no Ctrl-Z and
+// nothing that the programs would take for a line of their own.
+std::string printableRun(size_t count) {
+  std::string text(count, ' ');
+  for (size_t i = 0; i < count; ++i) text[i] = static_cast<char>(' ' + i % 95);
+  return text;
+}
+
+// Compares `actual` with `prefix` followed by `body` without printing megabytes on a mismatch:
+// only the sizes and the first differing offset are shown.
+::testing::AssertionResult consistsOf(const std::string& actual, const std::string& prefix,
+                                      const std::string& body) {
+  size_t expectedSize = prefix.size() + body.size();
+  size_t common = actual.size() < expectedSize ? actual.size() : expectedSize;
+  for (size_t i = 0; i < common; ++i) {
+    char expected = i < prefix.size() ? prefix[i] : body[i - prefix.size()];
+    if (actual[i] != expected) {
+      return ::testing::AssertionFailure()
+             << "first difference at byte " << i << " of " << actual.size() << " (expected "
+             << expectedSize << " bytes): got 0x" << std::hex
+             << (static_cast<unsigned>(actual[i]) & 0xFF) << ", expected 0x"
+             << (static_cast<unsigned>(expected) & 0xFF);
+    }
+  }
+  if (actual.size() != expectedSize) {
+    return ::testing::AssertionFailure() << actual.size() << " bytes, expected " << expectedSize
+                                         << " (the first " << common << " agree)";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A file of `size` bytes that starts with `head` and holds zero bytes after it, made with
+// ftruncate so that the zeros take no room on the disk.
+void writeSparseFile(const std::string& path, const std::string& head, uint64_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0) << path;
+  ASSERT_EQ(close(fd), 0);
+}
+
+// A WAD header: the signature, the entry count and the directory offset.
+std::string wadHeader(uint32_t entryCount, uint32_t directoryOffset) {
+  return "PWAD" + littleEndian32(entryCount) + littleEndian32(directoryOffset);
+}
+
+// A directory entry: data offset, data size and the name padded to 8 bytes with zeros.
+std::string directoryEntry(uint32_t offset, uint32_t size, std::string name) {
+  name.resize(8, '\0');
+  return littleEndian32(offset) + littleEndian32(size) + name;
+}
+
+// What a run did, with the bytes the process read as the kernel counted them.
+struct MeasuredRun {
+  std::string output;
+  std::string errors;
+  int status = -1;
+  bool timedOut = false;
+  long long bytesRead = -1;  // "rchar" of /proc/<pid>/io, -1 when it could not be read
+  std::string bytesReadProblem;
+};
+
+long long nowMilliseconds() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The "rchar" line of /proc/<pid>/io, or -1 with the reason in `problem`.
+long long readCharacterCount(pid_t pid, std::string& problem) {
+  std::string path = "/proc/" + std::to_string(pid) + "/io";
+  std::ifstream io(path);
+  if (!io) {
+    problem = "cannot open " + path + ": " + std::strerror(errno);
+    return -1;
+  }
+  for (std::string key; io >> key;) {
+    long long value = -1;
+    if (!(io >> value)) break;
+    if (key == "rchar:") return value;
+  }
+  problem = path + " holds no rchar line";
+  return -1;
+}
+
+// Runs `program` in `workingDirectory` with standard input empty, as runProgram does, and
+// before the finished child is reaped reads how many bytes it read in all.
+MeasuredRun runMeasured(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::string& workingDirectory, int timeoutSeconds) {
+  std::vector<std::string> words;
+  const char* runner = std::getenv("PROGRAM_RUNNER");
+  std::istringstream runnerWords(runner != nullptr ? runner : "");
+  for (std::string word; runnerWords >> word;) words.push_back(word);
+  words.push_back(program);
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+
+  MeasuredRun result;
+  int output[2], errors[2];
+  if (pipe(output) != 0 || pipe(errors) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return result;
+  }
+  pid_t child = fork();
+  if (child < 0) {
+    ADD_FAILURE() << "fork failed";
+    return result;
+  }
+  if (child == 0) {
+    int empty = open("/dev/null", O_RDONLY);
+    dup2(empty, 0);
+    dup2(output[1], 1);
+    dup2(errors[1], 2);
+    for (int fd : {empty, output[0], output[1], errors[0], errors[1]}) {
+      if (fd > 2) close(fd);
+    }
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
+    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(output[1]);
+  close(errors[1]);
+  int outputFd = output[0], errorFd = errors[0];
+  long long deadline = nowMilliseconds() + timeoutSeconds * 1000LL;
+  while (outputFd >= 0 || errorFd >= 0) {
+    long long left = deadline - nowMilliseconds();
+    if (left <= 0) {
+      kill(child, SIGKILL);
+      result.timedOut = true;
+      break;
+    }
+    struct pollfd fds[2] = {{outputFd, POLLIN, 0}, {errorFd, POLLIN, 0}};
+    if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;
+    char buffer[65536];
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 0 ? result.output : result.errors).append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        (i == 0 ? outputFd : errorFd) = -1;
+      }
+    }
+  }
+  for (int fd : {outputFd, errorFd}) {
+    if (fd >= 0) close(fd);
+  }
+  // The child stays a zombie until waitpid, so its /proc entry is still there.
+  siginfo_t info = {};
+  if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) == 0) {
+    result.bytesRead = readCharacterCount(child, result.bytesReadProblem);
+  } else {
+    result.bytesReadProblem = std::string("waitid failed: ") + std::strerror(errno);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// Checks that a run read about `fileSize` bytes: at least the file once, and far less than
+// the claimed directory would take. Where the kernel keeps no count the check cannot be made,
+// which the test says on its output.
+void expectReadAboutTheFile(const MeasuredRun& run, uint64_t fileSize, const std::string& what) {
+  if (run.bytesRead < 0) {
+    std::cout << "NOTE: the bytes read of " << what
+              << " could not be checked: " << run.bytesReadProblem << std::endl;
+    ::testing::Test::RecordProperty("bytes_read_of_" + what, "not counted");
+    return;
+  }
+  uint64_t bytesRead = static_cast<uint64_t>(run.bytesRead);
+  ::testing::Test::RecordProperty("bytes_read_of_" + what, std::to_string(bytesRead));
+  uint64_t claimedDirectory = kClaimedEntries * kDirectoryEntrySize;
+  EXPECT_GE(bytesRead, fileSize) << what;
+  // Twice the file and a margin for the loader and the libraries; the claim is 64 GiB.
+  EXPECT_LE(bytesRead, 2 * fileSize + 16 * kMebibyte) << what;
+  EXPECT_LT(bytesRead, claimedDirectory / 8) << what;
+}
+
+struct HugeClaimCase {
+  const char* what;
+  const char* name;  // the WAD's file name, which the description shows
+  uint64_t fileSize;
+};
+
+// The header claims 4,294,967,295 directory entries from offset 0: the header itself reads as
+// the first entry, the zeros after it as entries without a name. The walk ends at the end of
+// the file.
+TEST(HostileInput, ADirectoryClaimingFourBillionEntriesEndsWithTheFile) {
+  for (const HugeClaimCase& c :
+       {HugeClaimCase{"a 1 MiB file", "SMALL.WAD", kMebibyte},
+        HugeClaimCase{"a 4 GiB sparse file", "SPARSE.WAD", 4 * kGibibyte}}) {
+    ScratchDirectory board;
+    writeSparseFile(board.file(c.name), wadHeader(kClaimedEntries, 0), c.fileSize);
+    MeasuredRun run =
+        runMeasured(test_support::briskaProgram(), {c.name}, board.path, kGenerousTimeoutSeconds);
+    EXPECT_FALSE(run.timedOut) << c.what;
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.errors, "") << c.what;
+    EXPECT_EQ(readFile(board.file("FILE_ID.DIZ")), nothingFoundDescription(c.name)) << c.what;
+    EXPECT_EQ(run.output, briskaConsole(nothingFoundDescription(c.name))) << c.what;
+    EXPECT_EQ(directoryNames(board.path), (std::vector<std::string>{"FILE_ID.DIZ", c.name}))
+        << c.what;
+    expectReadAboutTheFile(run, c.fileSize, c.name);
+  }
+}
+
+// A THINGS entry whose size claims 4 GB: only the records that the file holds are counted.
+TEST(HostileInput, AThingsEntryClaimingFourGigabytesCountsTheRecordsInTheFile) {
+  // Header, a directory of MAP01 and THINGS, then the THINGS data up to the end of the file.
+  const uint32_t thingsOffset = 12 + 2 * 16;
+  const std::string things = thingsLump({1, 2, 3, 4, 11, 11, 11, 11, 11});
+  struct Case {
+    const char* what;
+    uint32_t offset;
+    std::vector<std::string> body;  // the lines between the name line and the trailer
+  } cases[] = {
+      {"starting inside the file",
+       thingsOffset,
+       {"■ Version         : DOOM ][", "■ Deathmatch Play : Yes, 5 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : > MAP01 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+      {"starting past the end of the file",
+       0xFFFFFFF0,
+       {"■ Version         : DOOM ][", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 ",
+        "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory board;
+    writeFile(board.file("T.WAD"), wadHeader(2, 12) + directoryEntry(0, 0, "MAP01") +
+                                       directoryEntry(c.offset, 0xFFFFFFFF, "THINGS") + things);
+    RunOptions options;
+    options.timeoutSeconds = kGenerousTimeoutSeconds;
+    RunResult result =
+        test_support::runProgram(test_support::briskaProgram(), {"T.WAD"}, board.path, options);
+    std::vector<std::string> all = {"■ WAD Filename    : T.WAD"};
+    all.insert(all.end(), c.body.begin(), c.body.end());
+    all.push_back("■ Described by BRISKA v1.1b");
+    EXPECT_FALSE(result.timedOut) << c.what;
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(readFile(board.file("FILE_ID.DIZ")), lines(all)) << c.what;
+    EXPECT_EQ(result.output, briskaConsole(lines(all))) << c.what;
+  }
+}
+
+// An earlier FILE_ID.DIZ of 100 MB without a line break is the author's text: it is carried
+// over whole below the separator, in the file and on the console.
+TEST(HostileInput, AHundredMegabyteEarlierDescriptionInOneLineIsCarriedOverWhole) {
+  ScratchDirectory board;
+  writeFile(board.file("E.WAD"), test_support::buildWad({}));
+  {
+    const std::string earlier = printableRun(kHundredMegabytes);
+    writeFile(board.file("FILE_ID.DIZ"), earlier);
+  }
+  RunOptions options;
+  options.timeoutSeconds = kGenerousTimeoutSeconds;
+  RunResult result =
+      test_support::runProgram(test_support::briskaProgram(), {"E.WAD"}, board.path, options);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  const std::string earlier = printableRun(kHundredMegabytes);
+  const std::string generated = nothingFoundDescription("E.WAD");
+  EXPECT_TRUE(consistsOf(readFile(board.file("FILE_ID.DIZ")), generated + kSeparator, earlier));
+  EXPECT_TRUE(consistsOf(result.output, briskaConsole(generated, kSeparator), earlier));
+  EXPECT_FALSE(exists(board.file("BRISKA.TMP")));
+  EXPECT_EQ(directoryNames(board.path), (std::vector<std::string>{"E.WAD", "FILE_ID.DIZ"}));
+}
+
+// LIST.DAT with the destination, the AutoDiz line, the count line and the listing paths.
+std::string listDat(const std::string& destination, const std::string& autoDiz,
+                    const std::string& countLine, const std::vector<std::string>& paths) {
+  std::vector<std::string> all = {destination, autoDiz, countLine};
+  all.insert(all.end(), paths.begin(), paths.end());
+  return dosLines(all);
+}
+
+// The console text up to the scan: the echo of the settings, the rule and the empty line.
+std::string echoed(const std::string& destination, const std::string& autoDiz,
+                   const std::string& countText, const std::vector<std::string>& paths) {
+  std::vector<std::string> all = {".Dat file located.  Reading...", "Destination = " + destination,
+                                  "AutoDiz = " + autoDiz, countText};
+  all.insert(all.end(), paths.begin(), paths.end());
+  all.push_back(std::string(31, '*'));
+  all.push_back("");
+  return dosLines(all);
+}
+
+std::string listDescription(long long count) {
+  return dosLines(
+      {cp437("■ COMPLETE LIST of Available WADs"), cp437("■ One line of information per WAD."),
+       cp437("■ Updated nightly in the system Event."), cp437("■ Use this when checking for DUPs."),
+       cp437("■ Doom 1, Doom 2 and Heretic WADs."), "",
+       cp437("■ ") + std::to_string(count) + " WADs Listed To Date"});
+}
+
+// A listing of 100 MB without a line end: the run ends normally and lists what the listing's
+// lines hold. A line is examined in its first 79 characters; an entry that the end of the data
+// cuts off before its version line keeps its first line untagged.
+TEST(HostileInput, AHundredMegabyteListingWithoutALineEndIsScannedToItsEnd) {
+  const std::string entryStart =
+      listing_text::listedFirstLine("KEEP.ZIP", listing_text::fileNameLine("KEEP.WAD"));
+  struct Case {
+    const char* what;
+    std::string head;  // before the 100 MB run of printable characters
+    std::string master;
+  };
+  const Case cases[] = {
+      {"no line end at all", "", ""},
+      {"a header line, then one line to the end", "Files in this area\r\n", ""},
+      {"a header line, then an entry's first line to the end",
+       "Files in this area\r\n" + entryStart,
+       dosLines({entryStart + printableRun(listing_text::kMasterLineLength - entryStart.size())})},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory board;
+    writeFile(board.file("HUGE.LST"), c.head + printableRun(kHundredMegabytes));
+    writeFile(board.file("LIST.DAT"), listDat("MASTER.LST", "YES", "1", {"HUGE.LST"}));
+    RunOptions options;
+    options.timeoutSeconds = kGenerousTimeoutSeconds;
+    RunResult result =
+        test_support::runProgram(test_support::quillorProgram(), {}, board.path, options);
+    long long found = c.master.empty() ? 0 : 1;
+    EXPECT_FALSE(result.timedOut) << c.what;
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(result.errors, "") << c.what;
+    EXPECT_EQ(result.output, echoed("MASTER.LST", "YES", "1 File", {"HUGE.LST"}) +
+                                 "Entries = " + std::to_string(found) + "\r\n")
+        << c.what;
+    EXPECT_EQ(readFile(board.file("MASTER.LST")), c.master) << c.what;
+    EXPECT_EQ(readFile(board.file("file_id.diz")), listDescription(found)) << c.what;
+    EXPECT_EQ(directoryNames(board.path),
+              (std::vector<std::string>{"HUGE.LST", "LIST.DAT", "MASTER.LST", "file_id.diz"}))
+        << c.what;
+  }
+}
+
+}  // namespace
