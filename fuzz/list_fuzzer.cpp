@@ -1,5 +1,9 @@
 // Fuzz target: reading LIST.DAT and scanning a listing. The input's first two bytes give, least
-// significant first, how many of the bytes after them are LIST.DAT; the rest is the listing.
+// significant first, how many of the bytes after the third are LIST.DAT; the rest is the
+// listing. The listing is read from a file in memory, each refill taking as many bytes as the
+// third byte says plus one, so that line ends and Ctrl-Z fall at every place in a window.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,7 +15,7 @@
 
 namespace {
 
-constexpr size_t kLengthBytes = 2;
+constexpr size_t kPrefixBytes = 3;
 constexpr size_t kOutputCapacity = 8 << 20;
 
 ListConfig config;
@@ -31,10 +35,11 @@ size_t countLines(const char* text, size_t length) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < kLengthBytes) return 0;
+  if (size < kPrefixBytes) return 0;
   size_t settingsLength = data[0] | static_cast<size_t>(data[1]) << 8;
-  data += kLengthBytes;
-  size -= kLengthBytes;
+  size_t refill = static_cast<size_t>(data[2]) + 1;
+  data += kPrefixBytes;
+  size -= kPrefixBytes;
   if (settingsLength > size) settingsLength = size;
 
   config = ListConfig{};
@@ -44,9 +49,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (failed(error)) return 0;
   if (config.listingCount > kMaxListingCount) std::abort();
 
+  platform::FileHandle listing;
+  fuzzing::openMemoryFile(listing);
+  if (platform::writeAll(listing.fd, data + settingsLength, size - settingsLength) != 0 ||
+      lseek(listing.fd, 0, SEEK_SET) != 0) {
+    std::abort();
+  }
   scan = ListingScan{};
   attachMemory(masterList, masterArea, sizeof masterArea);
-  attachMemory(reader, data + settingsLength, size - settingsLength);
+  attachDescriptor(reader, listing.fd);
+  reader.refillCapacity = refill;
   error = scanOpenListing(reader, masterList, scan);
   if (!failed(error)) error = flush(masterList, {});
   if (failed(error)) return 0;

@@ -99,10 +99,12 @@ void writeSeeds(const std::string& directory, const std::vector<std::string>& se
   }
 }
 
-std::string withLength(const std::string& settings, const std::string& listing) {
-  std::string length = {static_cast<char>(settings.size() & 0xFF),
-                        static_cast<char>(settings.size() >> 8)};
-  return length + settings + listing;
+// A list fuzzer input: the length of LIST.DAT, the refill size less one, LIST.DAT, the listing.
+std::string listInput(const std::string& settings, unsigned char refill,
+                      const std::string& listing) {
+  std::string prefix = {static_cast<char>(settings.size() & 0xFF),
+                        static_cast<char>(settings.size() >> 8), static_cast<char>(refill)};
+  return prefix + settings + listing;
 }
 
 }  // namespace
@@ -120,7 +122,8 @@ int main(int argc, char** argv) {
   const std::string author = test_support::dosLines({"My first map!", "", "  -- an author"});
   const std::string separator = fuzzing::withDosLineEnds(separatorLine);
   std::vector<std::string> descriptions;
-  std::vector<std::string> earlier = {author, "text without a line end", "\x1A", "A\rB\nC\r\n\x1A!"};
+  std::vector<std::string> earlier = {author, "text without a line end", "\x1A",
+                                      "A\rB\nC\r\n\x1A!"};
   for (const std::string& wad : wads) {
     std::string description = describe(wad);
     descriptions.push_back(description);
@@ -132,17 +135,17 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> entries;
   for (size_t i = 0; i < descriptions.size(); ++i) {
-    entries.push_back(listing_text::boardEntry("MAP" + std::to_string(i) + ".ZIP",
-                                               dosLinesOf(descriptions[i])));
+    entries.push_back(
+        listing_text::boardEntry("MAP" + std::to_string(i) + ".ZIP", dosLinesOf(descriptions[i])));
   }
   entries.push_back(listing_text::boardEntry("README.TXT", {"Just a text file", "about WADs"}));
   std::vector<std::string> lists = {
-      withLength(test_support::dosLines({"MASTER.LST", "YES", "2", "A.LST", "B.LST"}),
-                 listing_text::boardListing(entries)),
-      withLength(test_support::dosLines({"", "NO", "1", ""}),
-                 listing_text::boardListing(entries, "\n")),
-      withLength("MASTER.LST\rYES\r9\r1\r2\r3\r4\r5\r6\r7\r8\r9\r",
-                 listing_text::boardListing(entries, "\r")),
+      listInput(test_support::dosLines({"MASTER.LST", "YES", "2", "A.LST", "B.LST"}), 0xFF,
+                listing_text::boardListing(entries)),
+      listInput(test_support::dosLines({"", "NO", "1", ""}), 40,
+                listing_text::boardListing(entries, "\n")),
+      listInput("MASTER.LST\rYES\r9\r1\r2\r3\r4\r5\r6\r7\r8\r9\r", 0,
+                listing_text::boardListing(entries, "\r")),
   };
   writeSeeds(top + "/list", lists);
   return 0;

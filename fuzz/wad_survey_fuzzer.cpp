@@ -1,5 +1,5 @@
 // Fuzz target: the survey of a WAD's header, directory and THINGS lump, and the description text
-// written from it, on any bytes taken as the whole WAD file.
+// written from it, on any bytes taken as the whole WAD file, read through windows of any size.
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +19,10 @@ namespace {
 constexpr char kNameLine[] = "\xFE WAD Filename    : FUZZ.WAD\r\n";
 constexpr char kTrailer[] = "\xFE Described by BRISKA v1.1b\r\n";
 constexpr uint32_t kThingRecordSize = 10;
+// Windows of the stream, picked by the input's last byte: the smallest move on every byte or
+// every entry, so that reads and the step back to an entry's start cross window ends.
+constexpr size_t kWindowCapacities[] = {1, 7, 16, 17, 100, 4096, WadStream::kBufferSize};
+constexpr size_t kWindowChoices = sizeof kWindowCapacities / sizeof kWindowCapacities[0];
 
 WadStream stream;
 DescriptionSink sink;
@@ -34,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::FILE* console = std::fopen("/dev/null", "wb");
   WadFacts facts;
   attachMemory(stream, data, size);
+  stream.windowCapacity =
+      size > 0 ? kWindowCapacities[data[size - 1] % kWindowChoices] : WadStream::kBufferSize;
   deriveDisplayName("uploads/fuzz.wad", facts);
   if (readHeader(stream, facts) != Outcome::done) return 0;
   scanDirectory(stream, facts);

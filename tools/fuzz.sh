@@ -3,25 +3,58 @@
 # and runs each of them, side by side, for SECONDS seconds:
 #
 #   bash tools/fuzz.sh SECONDS
+#   bash tools/fuzz.sh --coverage
 #
 # Each target starts from its seed corpus and from what earlier runs kept in
 # build-fuzz/corpus/TARGET; an input that crashes, leaks, hangs for 10 seconds or trips a
 # check is written to build-fuzz/artifacts/TARGET/. The table at the end gives the executions,
 # the coverage (code edges and features) and the corpus size per target. The status is 1 when
 # any target found a fault, so that CI fails on it.
+#
+# --coverage runs no search: it builds the targets with source coverage in build-fuzz-coverage
+# and runs every input of the seed corpora and of build-fuzz/corpus once, then shows the line,
+# branch and region coverage of the programs' sources that those inputs reach.
 set -euo pipefail
-seconds=${1:?usage: tools/fuzz.sh SECONDS}
+usage="usage: tools/fuzz.sh SECONDS | --coverage"
+seconds=${1:?$usage}
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
 targets=(wad_survey carry_over list)
+
+# Builds the targets in directory $1 with the CMake settings that follow it.
+build_targets() {
+  local directory=$1
+  shift
+  mkdir -p "$directory"
+  cmake -S "$top" -B "$directory" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_FUZZERS=ON -DBUILD_TESTING=OFF \
+    -DWARNINGS_AS_ERRORS=ON "$@" >"$directory/configure.log" 2>&1 ||
+    { cat "$directory/configure.log"; exit 1; }
+  cmake --build "$directory" --parallel >"$directory/build.log" 2>&1 ||
+    { cat "$directory/build.log"; exit 1; }
+}
+
+if [[ $seconds == --coverage ]]; then
+  coverage=$top/build-fuzz-coverage
+  build_targets "$coverage" -DFUZZ_COVERAGE=ON
+  objects=()
+  for target in "${targets[@]}"; do
+    mkdir -p "$build/corpus/$target"
+    (cd "$coverage/fuzz" && LLVM_PROFILE_FILE="$coverage/$target.profraw" \
+      "./${target}_fuzzer" -runs=0 "$build/corpus/$target" "seeds/$target") \
+      >"$coverage/$target.log" 2>&1 || { tail -n 40 "$coverage/$target.log"; exit 1; }
+    objects+=(-object "$coverage/fuzz/${target}_fuzzer")
+  done
+  llvm-profdata merge -sparse "$coverage"/*.profraw -o "$coverage/merged.profdata"
+  llvm-cov report "${objects[@]}" -instr-profile="$coverage/merged.profdata" \
+    "$top/wad_description" "$top/wad_list" "$top/platform" "$top/console"
+  exit 0
+fi
+[[ $seconds =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; }
 # Large enough for every structure a target looks at; larger inputs only slow the search.
 max_len=65536
 
-mkdir -p "$build"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBUILD_FUZZERS=ON -DBUILD_TESTING=OFF -DWARNINGS_AS_ERRORS=ON >"$build/configure.log" 2>&1 ||
-  { cat "$build/configure.log"; exit 1; }
-cmake --build "$build" --parallel >"$build/build.log" 2>&1 || { cat "$build/build.log"; exit 1; }
+build_targets "$build"
 
 pids=()
 for target in "${targets[@]}"; do

@@ -8,8 +8,11 @@ namespace {
 bool refillWindow(WadStream& stream, uint64_t position) {
   if (position >= stream.size) return false;
   uint64_t left = stream.size - position;
-  size_t wanted =
-      left < WadStream::kBufferSize ? static_cast<size_t>(left) : WadStream::kBufferSize;
+  size_t capacity = WadStream::kBufferSize;
+  if (stream.windowCapacity > 0 && stream.windowCapacity < capacity) {
+    capacity = stream.windowCapacity;
+  }
+  size_t wanted = left < capacity ? static_cast<size_t>(left) : capacity;
   stream.windowStart = position;
   stream.cursor = 0;
   size_t got = 0;

@@ -21,6 +21,9 @@ struct WadStream {
 
   ByteSource source;
   uint64_t size = 0;  // bytes in the data
+  // The most bytes one refill takes, at most kBufferSize. Smaller windows behave the same and
+  // only move more often, which lets a test move them on every few bytes.
+  size_t windowCapacity = kBufferSize;
   // The window: the first `windowLength` bytes of `buffer`, which hold the data from
   // `windowStart` on.
   uint64_t windowStart = 0;

@@ -130,7 +130,11 @@ RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
   available = false;
   if (reader.inputExhausted) return kNoError;
   size_t got = 0;
-  int error = platform::readSome(reader.fd, reader.buffer, TextReader::kBufferSize, got);
+  size_t capacity = TextReader::kBufferSize;
+  if (reader.refillCapacity > 0 && reader.refillCapacity < capacity) {
+    capacity = reader.refillCapacity;
+  }
+  int error = platform::readSome(reader.fd, reader.buffer, capacity, got);
   if (error != 0) return platformFailure(error, nullptr, where);
   reader.window = reader.buffer;
   reader.position = 0;
@@ -271,8 +275,7 @@ RuntimeError platformFailure(int platformError, const char* path, CodeLocation w
 RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocation where) {
   resetReader(reader);
   if (length == 0) {
-    reader.fd = platform::kStandardInput;
-    reader.inputExhausted = false;
+    attachDescriptor(reader, platform::kStandardInput);
     return kNoError;
   }
   RuntimeError error = copyPath(reader.path, path, length, where);
@@ -290,6 +293,12 @@ RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocat
   reader.fd = reader.file.fd;
   reader.inputExhausted = false;
   return kNoError;
+}
+
+void attachDescriptor(TextReader& reader, int fd) {
+  resetReader(reader);
+  reader.fd = fd;
+  reader.inputExhausted = false;
 }
 
 void attachMemory(TextReader& reader, const unsigned char* bytes, size_t size) {

@@ -70,7 +70,10 @@ struct TextReader {
   size_t position = 0;                    // next byte in `window`
   size_t length = 0;                      // bytes in `window`
   bool inputExhausted = true;             // no refill can give more bytes
-  char path[kPathBufferSize] = {};        // the file's path, for error numbers
+  // The most bytes one refill asks for, at most kBufferSize. Smaller refills give the same text
+  // and only end the window more often, which lets a test put a window end anywhere.
+  size_t refillCapacity = kBufferSize;
+  char path[kPathBufferSize] = {};  // the file's path, for error numbers
   unsigned char buffer[kBufferSize];
 };
 
@@ -80,6 +83,10 @@ RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocat
 
 // Reads the `size` bytes at `bytes`, which must stay in place while the reader uses them.
 void attachMemory(TextReader& reader, const unsigned char* bytes, size_t size);
+
+// Reads the open descriptor `fd` through the buffer, as much as each read gives; the reader does
+// not own `fd`.
+void attachDescriptor(TextReader& reader, int fd);
 
 // Reads characters up to, not including, the next CR, LF or Ctrl-Z, at most `capacity` of
 // them, into `cells`; `got` is how many. At the end of the data it reads nothing.

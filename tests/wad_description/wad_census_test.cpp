@@ -24,12 +24,13 @@ struct Survey {
   Outcome header = Outcome::done;
 };
 
-Survey survey(const std::string& bytes) {
+Survey survey(const std::string& bytes, size_t windowCapacity = WadStream::kBufferSize) {
   static WadStream stream;
   Survey result;
   result.bytes = bytes;
   attachMemory(stream, reinterpret_cast<const unsigned char*>(result.bytes.data()),
                result.bytes.size());
+  stream.windowCapacity = windowCapacity;
   result.header = readHeader(stream, result.facts);
   if (result.header == Outcome::done) {
     scanDirectory(stream, result.facts);
@@ -117,6 +118,31 @@ TEST(Directory, RecordsMarkersMusicSoundsAndTheLastThings) {
   EXPECT_TRUE(facts.playerStartSeen[1]);
   EXPECT_TRUE(facts.playerStartSeen[2]);
   EXPECT_EQ(facts.playerStartCount, 2u);
+}
+
+TEST(Directory, TheStreamsWindowSizeChangesNothing) {
+  // The THINGS entry is read again from its start, a step back that crosses a window end when
+  // the window is smaller than an entry.
+  std::vector<Lump> lumps = markers({"E1M1", "MAP07", "D_E1M1", "DSPISTOL", "MAP32"});
+  lumps.insert(lumps.begin() + 1, {"THINGS", thingsLump({1, 2, 11, 11, 3001, 4})});
+  lumps.push_back({"PLAYPAL", std::string(1000, '\x7F')});
+  lumps.push_back({"THINGS", thingsLump({3, 11, 1, 1})});
+  std::string wad = buildWad(lumps);
+  WadFacts whole = survey(wad).facts;
+  for (size_t capacity : {1, 2, 7, 15, 16, 17, 100, 4096}) {
+    SCOPED_TRACE(capacity);
+    WadFacts facts = survey(wad, capacity).facts;
+    EXPECT_EQ(facts.thingsOffset, whole.thingsOffset);
+    EXPECT_EQ(facts.thingsSize, whole.thingsSize);
+    EXPECT_EQ(std::vector<bool>(facts.episodeMaps, facts.episodeMaps + kEpisodeMapCount),
+              std::vector<bool>(whole.episodeMaps, whole.episodeMaps + kEpisodeMapCount));
+    EXPECT_EQ(std::vector<bool>(facts.levelMaps, facts.levelMaps + kLevelMapCount),
+              std::vector<bool>(whole.levelMaps, whole.levelMaps + kLevelMapCount));
+    EXPECT_EQ(facts.musicCount, 1u);
+    EXPECT_EQ(facts.soundCount, 1u);
+    EXPECT_EQ(facts.playerStartCount, 3u);
+    EXPECT_EQ(facts.deathmatchStartCount, 1u);
+  }
 }
 
 TEST(Directory, ComparesOnlyTheTextBeforeTheFirstZeroByte) {

@@ -198,6 +198,26 @@ TEST(TextReader, ReadsAFileAcrossItsBufferRefills) {
   EXPECT_FALSE(failed(close(*reader, kHere)));
 }
 
+TEST(TextReader, TheRefillSizeChangesNothing) {
+  // Line ends of every kind, a CR LF that a refill may split, an empty line, a long line and a
+  // Ctrl-Z that ends the data before the last line.
+  std::string text = "first\r\nsecond\rthird\n\r\n" + std::string(300, 'w') + "\r\n\r" +
+                     "CR\rLF\nend\x1Aunread\r\n";
+  std::vector<std::string> expected = linesOf(*MemoryInput(text).reader);
+  ASSERT_EQ(expected.size(), 9u);
+  ScratchDirectory scratch;
+  std::string path = scratch.file("listing");
+  writeFile(path, text);
+  for (size_t refill : {1, 2, 3, 5, 64, 299}) {
+    SCOPED_TRACE(refill);
+    auto reader = std::make_unique<TextReader>();
+    ASSERT_FALSE(failed(open(*reader, path.data(), path.size(), kHere)));
+    reader->refillCapacity = refill;
+    EXPECT_EQ(linesOf(*reader), expected);
+    EXPECT_FALSE(failed(close(*reader, kHere)));
+  }
+}
+
 TEST(TextReader, ReadLineReadsAsReadStringThenSkipLineDo) {
   // Lines of every length up to past the stored 79 characters, with every kind of line end,
   // over several buffer refills, so that lines and CR LF pairs straddle the refills.
