@@ -1,7 +1,8 @@
 // Fuzz target: reading LIST.DAT and scanning a listing. The input's first two bytes give, least
 // significant first, how many of the bytes after the third are LIST.DAT; the rest is the
 // listing. The listing is read from a file in memory, each refill taking as many bytes as the
-// third byte says plus one, so that line ends and Ctrl-Z fall at every place in a window.
+// third byte says plus one (but no fewer than a 64th of the listing, which keeps long inputs
+// quick), so that line ends and Ctrl-Z fall at every place in a window.
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr size_t kPrefixBytes = 3;
+constexpr size_t kMostRefills = 64;
 constexpr size_t kOutputCapacity = 8 << 20;
 
 ListConfig config;
@@ -49,12 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (failed(error)) return 0;
   if (config.listingCount > kMaxListingCount) std::abort();
 
-  platform::FileHandle listing;
-  fuzzing::openMemoryFile(listing);
-  if (platform::writeAll(listing.fd, data + settingsLength, size - settingsLength) != 0 ||
+  static platform::FileHandle listing;
+  if (!listing.isOpen()) fuzzing::openMemoryFile(listing);
+  size_t listingLength = size - settingsLength;
+  if (ftruncate(listing.fd, 0) != 0 || lseek(listing.fd, 0, SEEK_SET) != 0 ||
+      platform::writeAll(listing.fd, data + settingsLength, listingLength) != 0 ||
       lseek(listing.fd, 0, SEEK_SET) != 0) {
     std::abort();
   }
+  size_t fewestBytes = (listingLength + kMostRefills - 1) / kMostRefills;
+  if (refill < fewestBytes) refill = fewestBytes;
   scan = ListingScan{};
   attachMemory(masterList, masterArea, sizeof masterArea);
   attachDescriptor(reader, listing.fd);
