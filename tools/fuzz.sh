@@ -43,7 +43,9 @@ if [[ $seconds == --coverage ]]; then
     (cd "$coverage/fuzz" && LLVM_PROFILE_FILE="$coverage/$target.profraw" \
       "./${target}_fuzzer" -runs=0 "$build/corpus/$target" "seeds/$target") \
       >"$coverage/$target.log" 2>&1 || { tail -n 40 "$coverage/$target.log"; exit 1; }
-    objects+=(-object "$coverage/fuzz/${target}_fuzzer")
+    # llvm-cov takes its first binary plainly and every further one after -object.
+    ((${#objects[@]} > 0)) && objects+=(-object)
+    objects+=("$coverage/fuzz/${target}_fuzzer")
   done
   llvm-profdata merge -sparse "$coverage"/*.profraw -o "$coverage/merged.profdata"
   llvm-cov report "${objects[@]}" -instr-profile="$coverage/merged.profdata" \
