@@ -1,9 +1,8 @@
 // The console text on a terminal that shows UTF-8, and unchanged everywhere else.
 #include "console/console_output.h"
 
-#include <iconv.h>
-
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <string>
 
@@ -63,8 +62,8 @@ RunResult onTerminal(const std::string& program, const std::string& directory,
 TEST(Console, ATerminalThatShowsUtf8GetsUtf8AndEverythingElseTheBytes) {
   test_support::ScratchDirectory directory;
   test_support::writeFile(directory.file("E.WAD"), test_support::buildWad({}));
-  RunResult piped = test_support::runProgram(test_support::briskaProgram(), {"E.WAD"},
-                                             directory.path);
+  RunResult piped =
+      test_support::runProgram(test_support::briskaProgram(), {"E.WAD"}, directory.path);
   ASSERT_EQ(piped.status, 0);
   ASSERT_NE(piped.output.find('\xFE'), std::string::npos);
 

@@ -8,12 +8,12 @@
 namespace test_support {
 
 struct RunOptions {
-  std::string standardInput;          // bytes fed to standard input (then end of file)
-  bool closedStandardOutput = false;  // the reading end of standard output is closed at once
-  bool asUnprivilegedUser = false;    // when run as root, drop to user and group "nobody"
-  int timeoutSeconds = 60;            // the child is killed after this long
-  long fileSizeLimit = -1;            // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), -1 for none
-  bool terminalOutput = false;        // standard output is a pseudo-terminal in raw mode
+  std::string standardInput;             // bytes fed to standard input (then end of file)
+  bool closedStandardOutput = false;     // the reading end of standard output is closed at once
+  bool asUnprivilegedUser = false;       // when run as root, drop to user and group "nobody"
+  int timeoutSeconds = 60;               // the child is killed after this long
+  long fileSizeLimit = -1;               // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), -1 for none
+  bool terminalOutput = false;           // standard output is a pseudo-terminal in raw mode
   std::vector<std::string> environment;  // NAME=VALUE settings added to the program's
 };
 
