@@ -4,20 +4,10 @@
 // follows the size of the file, not what its contents claim.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -118,123 +108,10 @@ std::string directoryEntry(uint32_t offset, uint32_t size, std::string name) {
   return littleEndian32(offset) + littleEndian32(size) + name;
 }
 
-// What a run did, with the bytes the process read as the kernel counted them.
-struct MeasuredRun {
-  std::string output;
-  std::string errors;
-  int status = -1;
-  bool timedOut = false;
-  long long bytesRead = -1;  // "rchar" of /proc/<pid>/io, -1 when it could not be read
-  std::string bytesReadProblem;
-};
-
-long long nowMilliseconds() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// The "rchar" line of /proc/<pid>/io, or -1 with the reason in `problem`.
-long long readCharacterCount(pid_t pid, std::string& problem) {
-  std::string path = "/proc/" + std::to_string(pid) + "/io";
-  std::ifstream io(path);
-  if (!io) {
-    problem = "cannot open " + path + ": " + std::strerror(errno);
-    return -1;
-  }
-  for (std::string key; io >> key;) {
-    long long value = -1;
-    if (!(io >> value)) break;
-    if (key == "rchar:") return value;
-  }
-  problem = path + " holds no rchar line";
-  return -1;
-}
-
-// Runs `program` in `workingDirectory` with standard input empty, as runProgram does, and
-// before the finished child is reaped reads how many bytes it read in all.
-MeasuredRun runMeasured(const std::string& program, const std::vector<std::string>& arguments,
-                        const std::string& workingDirectory, int timeoutSeconds) {
-  std::vector<std::string> words;
-  const char* runner = std::getenv("PROGRAM_RUNNER");
-  std::istringstream runnerWords(runner != nullptr ? runner : "");
-  for (std::string word; runnerWords >> word;) words.push_back(word);
-  words.push_back(program);
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(&word[0]);
-  argv.push_back(nullptr);
-
-  MeasuredRun result;
-  int output[2], errors[2];
-  if (pipe(output) != 0 || pipe(errors) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return result;
-  }
-  pid_t child = fork();
-  if (child < 0) {
-    ADD_FAILURE() << "fork failed";
-    return result;
-  }
-  if (child == 0) {
-    int empty = open("/dev/null", O_RDONLY);
-    dup2(empty, 0);
-    dup2(output[1], 1);
-    dup2(errors[1], 2);
-    for (int fd : {empty, output[0], output[1], errors[0], errors[1]}) {
-      if (fd > 2) close(fd);
-    }
-    signal(SIGPIPE, SIG_DFL);
-    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
-    execv(argv[0], argv.data());
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  close(output[1]);
-  close(errors[1]);
-  int outputFd = output[0], errorFd = errors[0];
-  long long deadline = nowMilliseconds() + timeoutSeconds * 1000LL;
-  while (outputFd >= 0 || errorFd >= 0) {
-    long long left = deadline - nowMilliseconds();
-    if (left <= 0) {
-      kill(child, SIGKILL);
-      result.timedOut = true;
-      break;
-    }
-    struct pollfd fds[2] = {{outputFd, POLLIN, 0}, {errorFd, POLLIN, 0}};
-    if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) break;
-    char buffer[65536];
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        (i == 0 ? result.output : result.errors).append(buffer, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        (i == 0 ? outputFd : errorFd) = -1;
-      }
-    }
-  }
-  for (int fd : {outputFd, errorFd}) {
-    if (fd >= 0) close(fd);
-  }
-  // The child stays a zombie until waitpid, so its /proc entry is still there.
-  siginfo_t info = {};
-  if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) == 0) {
-    result.bytesRead = readCharacterCount(child, result.bytesReadProblem);
-  } else {
-    result.bytesReadProblem = std::string("waitid failed: ") + std::strerror(errno);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
 // Checks that a run read about `fileSize` bytes: at least the file once, and far less than
 // the claimed directory would take. Where the kernel keeps no count the check cannot be made,
 // which the test says on its output.
-void expectReadAboutTheFile(const MeasuredRun& run, uint64_t fileSize, const std::string& what) {
+void expectReadAboutTheFile(const RunResult& run, uint64_t fileSize, const std::string& what) {
   if (run.bytesRead < 0) {
     std::cout << "NOTE: the bytes read of " << what
               << " could not be checked: " << run.bytesReadProblem << std::endl;
@@ -265,8 +142,10 @@ TEST(HostileInput, ADirectoryClaimingFourBillionEntriesEndsWithTheFile) {
         HugeClaimCase{"a 4 GiB sparse file", "SPARSE.WAD", 4 * kGibibyte}}) {
     ScratchDirectory board;
     writeSparseFile(board.file(c.name), wadHeader(kClaimedEntries, 0), c.fileSize);
-    MeasuredRun run =
-        runMeasured(test_support::briskaProgram(), {c.name}, board.path, kGenerousTimeoutSeconds);
+    RunOptions options;
+    options.timeoutSeconds = kGenerousTimeoutSeconds;
+    RunResult run =
+        test_support::runProgram(test_support::briskaProgram(), {c.name}, board.path, options);
     EXPECT_FALSE(run.timedOut) << c.what;
     EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_EQ(run.errors, "") << c.what;

@@ -14,6 +14,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -41,6 +43,23 @@ long long nowMilliseconds() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The "rchar" count of /proc/<pid>/io, or -1 with the reason in `problem`.
+long long readCharacterCount(pid_t pid, std::string& problem) {
+  std::string path = "/proc/" + std::to_string(pid) + "/io";
+  std::ifstream io(path);
+  if (!io) {
+    problem = "cannot open " + path + ": " + std::strerror(errno);
+    return -1;
+  }
+  for (std::string key; io >> key;) {
+    long long value = -1;
+    if (!(io >> value)) break;
+    if (key == "rchar:") return value;
+  }
+  problem = path + " holds no rchar line";
+  return -1;
 }
 
 }  // namespace
@@ -165,6 +184,13 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   }
   for (int fd : {inputFd, outputFd, errorFd}) {
     if (fd >= 0) close(fd);
+  }
+  // The finished child stays a zombie until it is reaped, so its /proc entry is still there.
+  siginfo_t info = {};
+  if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) == 0) {
+    result.bytesRead = readCharacterCount(child, result.bytesReadProblem);
+  } else {
+    result.bytesReadProblem = std::string("waitid failed: ") + std::strerror(errno);
   }
   int status = 0;
   waitpid(child, &status, 0);

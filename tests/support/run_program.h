@@ -22,6 +22,10 @@ struct RunResult {
   std::string errors;  // every byte written to standard error
   int status = -1;     // exit status, or -1 when the process did not exit normally
   bool timedOut = false;
+  // The bytes the process read in all, as the kernel counted them ("rchar" of /proc/PID/io,
+  // taken before the process is reaped); -1, with the reason in bytesReadProblem, without it.
+  long long bytesRead = -1;
+  std::string bytesReadProblem;
 };
 
 // Runs `program` with `arguments` in `workingDirectory`. When the environment variable
