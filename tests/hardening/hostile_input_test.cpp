@@ -18,6 +18,9 @@
 
 namespace {
 
+using listing_text::echoed;
+using listing_text::listDat;
+
 using test_support::cp437;
 using test_support::directoryNames;
 using test_support::dosLines;
@@ -218,25 +221,6 @@ TEST(HostileInput, AHundredMegabyteEarlierDescriptionInOneLineIsCarriedOverWhole
   EXPECT_TRUE(consistsOf(result.output, briskaConsole(generated, kSeparator), earlier));
   EXPECT_FALSE(exists(board.file("BRISKA.TMP")));
   EXPECT_EQ(directoryNames(board.path), (std::vector<std::string>{"E.WAD", "FILE_ID.DIZ"}));
-}
-
-// LIST.DAT with the destination, the AutoDiz line, the count line and the listing paths.
-std::string listDat(const std::string& destination, const std::string& autoDiz,
-                    const std::string& countLine, const std::vector<std::string>& paths) {
-  std::vector<std::string> all = {destination, autoDiz, countLine};
-  all.insert(all.end(), paths.begin(), paths.end());
-  return dosLines(all);
-}
-
-// The console text up to the scan: the echo of the settings, the rule and the empty line.
-std::string echoed(const std::string& destination, const std::string& autoDiz,
-                   const std::string& countText, const std::vector<std::string>& paths) {
-  std::vector<std::string> all = {".Dat file located.  Reading...", "Destination = " + destination,
-                                  "AutoDiz = " + autoDiz, countText};
-  all.insert(all.end(), paths.begin(), paths.end());
-  all.push_back(std::string(31, '*'));
-  all.push_back("");
-  return dosLines(all);
 }
 
 std::string listDescription(long long count) {

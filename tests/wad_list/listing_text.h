@@ -64,6 +64,30 @@ inline std::string listedFirstLine(const std::string& fileName, const std::strin
   return name + firstLine;
 }
 
+// LIST.DAT with the destination, the AutoDiz line, the count line and the listing paths.
+inline std::string listDat(const std::string& destination, const std::string& autoDiz,
+                           const std::string& countLine, const std::vector<std::string>& paths) {
+  std::vector<std::string> lines = {destination, autoDiz, countLine};
+  lines.insert(lines.end(), paths.begin(), paths.end());
+  return test_support::dosLines(lines);
+}
+
+// The rule of 31 asterisks that closes the echo of the settings.
+const std::string kEchoRule(31, '*');
+
+// The list builder's console text up to the scan: the echo of the settings, the rule and the
+// empty line.
+inline std::string echoed(const std::string& destination, const std::string& autoDiz,
+                          const std::string& countText, const std::vector<std::string>& paths) {
+  std::vector<std::string> lines = {".Dat file located.  Reading...",
+                                    "Destination = " + destination, "AutoDiz = " + autoDiz,
+                                    countText};
+  lines.insert(lines.end(), paths.begin(), paths.end());
+  lines.push_back(kEchoRule);
+  lines.push_back("");
+  return test_support::dosLines(lines);
+}
+
 const std::string kDoomOneTag = "[DOOM 1]  ";
 const std::string kDoomTwoTag = "[DOOM 2]  ";
 const std::string kHereticTag = "[HERETIC] ";

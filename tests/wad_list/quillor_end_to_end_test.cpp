@@ -18,7 +18,9 @@ namespace {
 
 using listing_text::boardEntry;
 using listing_text::boardListing;
+using listing_text::echoed;
 using listing_text::fileNameLine;
+using listing_text::listDat;
 using listing_text::listedFirstLine;
 using listing_text::spaces;
 using listing_text::taggedLine;
@@ -33,30 +35,9 @@ using test_support::ScratchDirectory;
 using test_support::writeFile;
 
 const std::string kNotFound = "File Not Found.  [ABORTING]\r\n";
-const std::string kRule(31, '*');
 
 std::string countEcho(int count) {
   return std::to_string(count) + (count >= 2 ? " File(s)" : " File");
-}
-
-// LIST.DAT with the destination, the AutoDiz line, the count line and the listing paths.
-std::string listDat(const std::string& destination, const std::string& autoDiz,
-                    const std::string& countLine, const std::vector<std::string>& paths) {
-  std::vector<std::string> lines = {destination, autoDiz, countLine};
-  lines.insert(lines.end(), paths.begin(), paths.end());
-  return dosLines(lines);
-}
-
-// The console text up to the scan: the echo of the settings, the rule and the empty line.
-std::string echoed(const std::string& destination, const std::string& autoDiz,
-                   const std::string& countText, const std::vector<std::string>& paths) {
-  std::vector<std::string> lines = {".Dat file located.  Reading...",
-                                    "Destination = " + destination, "AutoDiz = " + autoDiz,
-                                    countText};
-  lines.insert(lines.end(), paths.begin(), paths.end());
-  lines.push_back(kRule);
-  lines.push_back("");
-  return dosLines(lines);
 }
 
 std::string entries(long long count) { return "Entries = " + std::to_string(count) + "\r\n"; }
