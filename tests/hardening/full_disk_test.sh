@@ -69,6 +69,26 @@ same_bytes() {
 # The names in directory $1, one per line.
 names() { ls -A "$1"; }
 
+# Fills the file system of directory $2, notes the names in it, runs the rest of the arguments
+# there with the console in $out/console, and checks for exit status $1 and nothing on standard
+# error.
+run_on_full_disk() {
+  local expected=$1 directory=$2
+  shift 2
+  fill_disk "$directory"
+  names "$directory" >"$out/before"
+  (cd "$directory" && "$@") >"$out/console" 2>"$out/errors"
+  local status=$?
+  ((status == expected)) || fail "status $status, expected $expected"
+  [[ -s $out/errors ]] && fail "standard error: $(cat "$out/errors")"
+}
+
+# Checks that directory $1 holds the names it held before the run.
+same_names_as_before() {
+  names "$1" >"$out/after"
+  cmp -s "$out/before" "$out/after" || fail "the directory changed: $(cat "$out/after")"
+}
+
 sq=$'\xFE'         # the square bullet of code page 437
 rule=$'\xC4'       # the horizontal line of code page 437
 
@@ -96,19 +116,13 @@ if new_disk "$board"; then
   empty_wad >"$board/E.WAD"
   author_text >"$board/FILE_ID.DIZ"
   author_text >"$out/earlier.diz"
-  fill_disk "$board"
-  names "$board" >"$out/before"
-  (cd "$board" && "$briska" E.WAD) >"$out/console" 2>"$out/errors"
-  status=$?
-  ((status == 255)) || fail "status $status, expected 255"
+  run_on_full_disk 255 "$board" "$briska" E.WAD
   { banner; dos ""; empty_wad_description; dos ""; separator; author_text
     dos "Could not write BRISKA.TMP!"; } >"$out/expected-console"
   same_bytes "$out/console" "$out/expected-console" "console"
-  [[ -s $out/errors ]] && fail "standard error: $(cat "$out/errors")"
   same_bytes "$board/FILE_ID.DIZ" "$out/earlier.diz" "FILE_ID.DIZ"
   [[ -e $board/BRISKA.TMP ]] && fail "BRISKA.TMP was left behind"
-  names "$board" >"$out/after"
-  cmp -s "$out/before" "$out/after" || fail "the directory changed: $(cat "$out/after")"
+  same_names_as_before "$board"
 fi
 
 # --- briska: no earlier description, the WAD outside the full disk ---
@@ -116,14 +130,10 @@ fail_context="briska, no earlier description"
 board=$root/briska-bare
 if new_disk "$board"; then
   empty_wad >"$out/E.WAD"
-  fill_disk "$board"
-  (cd "$board" && "$briska" "$out/E.WAD") >"$out/console" 2>"$out/errors"
-  status=$?
-  ((status == 255)) || fail "status $status, expected 255"
+  run_on_full_disk 255 "$board" "$briska" "$out/E.WAD"
   { banner; dos ""; empty_wad_description; dos ""; dos "Could not write BRISKA.TMP!"; } \
     >"$out/expected-console"
   same_bytes "$out/console" "$out/expected-console" "console"
-  [[ -s $out/errors ]] && fail "standard error: $(cat "$out/errors")"
   [[ $(names "$board") == FILLER ]] || fail "the directory holds $(names "$board" | tr '\n' ' ')"
 fi
 
@@ -148,18 +158,12 @@ if new_disk "$board"; then
   dos "yesterday's description" >"$board/file_id.diz"
   cp "$board/MASTER.LST" "$out/earlier.lst"
   cp "$board/file_id.diz" "$out/earlier.diz"
-  fill_disk "$board"
-  names "$board" >"$out/before"
-  (cd "$board" && "$quillor") >"$out/console" 2>"$out/errors"
-  status=$?
-  ((status == 101)) || fail "status $status, expected 101"
+  run_on_full_disk 101 "$board" "$quillor"
   { echoed MASTER.LST AREA1.LST; dos "Runtime error 101 at 0001:0001."; } >"$out/expected-console"
   same_bytes "$out/console" "$out/expected-console" "console"
-  [[ -s $out/errors ]] && fail "standard error: $(cat "$out/errors")"
   same_bytes "$board/MASTER.LST" "$out/earlier.lst" "MASTER.LST"
   same_bytes "$board/file_id.diz" "$out/earlier.diz" "file_id.diz"
-  names "$board" >"$out/after"
-  cmp -s "$out/before" "$out/after" || fail "the directory changed: $(cat "$out/after")"
+  same_names_as_before "$board"
 fi
 
 # --- quillor: the master list elsewhere, the list's own file_id.diz on the full disk ---
@@ -175,20 +179,14 @@ if new_disk "$board"; then
   dos "$lists/MASTER.LST" YES 1 "$lists/AREA1.LST" >"$board/LIST.DAT"
   dos "yesterday's description" >"$board/file_id.diz"
   cp "$board/file_id.diz" "$out/earlier.diz"
-  fill_disk "$board"
-  names "$board" >"$out/before"
-  (cd "$board" && "$quillor") >"$out/console" 2>"$out/errors"
-  status=$?
-  ((status == 101)) || fail "status $status, expected 101"
+  run_on_full_disk 101 "$board" "$quillor"
   { echoed "$lists/MASTER.LST" "$lists/AREA1.LST"; dos "Entries = 1"
     dos "Runtime error 101 at 0004:0004."; } >"$out/expected-console"
   same_bytes "$out/console" "$out/expected-console" "console"
-  [[ -s $out/errors ]] && fail "standard error: $(cat "$out/errors")"
   master_line >"$out/expected-master"
   same_bytes "$lists/MASTER.LST" "$out/expected-master" "MASTER.LST"
   same_bytes "$board/file_id.diz" "$out/earlier.diz" "file_id.diz"
-  names "$board" >"$out/after"
-  cmp -s "$out/before" "$out/after" || fail "the directory changed: $(cat "$out/after")"
+  same_names_as_before "$board"
   [[ $(names "$lists") == $'AREA1.LST\nMASTER.LST' ]] ||
     fail "the lists directory holds $(names "$lists" | tr '\n' ' ')"
 fi

@@ -20,6 +20,7 @@ namespace {
 
 using listing_text::echoed;
 using listing_text::listDat;
+using listing_text::listDescription;
 
 using test_support::cp437;
 using test_support::directoryNames;
@@ -221,14 +222,6 @@ TEST(HostileInput, AHundredMegabyteEarlierDescriptionInOneLineIsCarriedOverWhole
   EXPECT_TRUE(consistsOf(result.output, briskaConsole(generated, kSeparator), earlier));
   EXPECT_FALSE(exists(board.file("BRISKA.TMP")));
   EXPECT_EQ(directoryNames(board.path), (std::vector<std::string>{"E.WAD", "FILE_ID.DIZ"}));
-}
-
-std::string listDescription(long long count) {
-  return dosLines(
-      {cp437("■ COMPLETE LIST of Available WADs"), cp437("■ One line of information per WAD."),
-       cp437("■ Updated nightly in the system Event."), cp437("■ Use this when checking for DUPs."),
-       cp437("■ Doom 1, Doom 2 and Heretic WADs."), "",
-       cp437("■ ") + std::to_string(count) + " WADs Listed To Date"});
 }
 
 // A listing of 100 MB without a line end: the run ends normally and lists what the listing's

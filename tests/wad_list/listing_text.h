@@ -88,6 +88,16 @@ inline std::string echoed(const std::string& destination, const std::string& aut
   return test_support::dosLines(lines);
 }
 
+// The master list's own file_id.diz for a list of `count` entries.
+inline std::string listDescription(long long count) {
+  using test_support::cp437;
+  return test_support::dosLines(
+      {cp437("■ COMPLETE LIST of Available WADs"), cp437("■ One line of information per WAD."),
+       cp437("■ Updated nightly in the system Event."), cp437("■ Use this when checking for DUPs."),
+       cp437("■ Doom 1, Doom 2 and Heretic WADs."), "",
+       cp437("■ ") + std::to_string(count) + " WADs Listed To Date"});
+}
+
 const std::string kDoomOneTag = "[DOOM 1]  ";
 const std::string kDoomTwoTag = "[DOOM 2]  ";
 const std::string kHereticTag = "[HERETIC] ";

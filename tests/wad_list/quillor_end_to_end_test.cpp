@@ -21,6 +21,7 @@ using listing_text::boardListing;
 using listing_text::echoed;
 using listing_text::fileNameLine;
 using listing_text::listDat;
+using listing_text::listDescription;
 using listing_text::listedFirstLine;
 using listing_text::spaces;
 using listing_text::taggedLine;
@@ -44,14 +45,6 @@ std::string entries(long long count) { return "Entries = " + std::to_string(coun
 
 std::string runtimeError(const std::string& numberAndLocation) {
   return "Runtime error " + numberAndLocation + ".\r\n";
-}
-
-std::string listDescription(long long count) {
-  return dosLines(
-      {cp437("■ COMPLETE LIST of Available WADs"), cp437("■ One line of information per WAD."),
-       cp437("■ Updated nightly in the system Event."), cp437("■ Use this when checking for DUPs."),
-       cp437("■ Doom 1, Doom 2 and Heretic WADs."), "",
-       cp437("■ ") + std::to_string(count) + " WADs Listed To Date"});
 }
 
 RunResult runQuillor(const ScratchDirectory& board, const RunOptions& options = {}) {
