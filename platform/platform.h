@@ -1,6 +1,8 @@
-// Every operating-system call that the two programs make goes through this unit, so that another
-// platform can put its own implementation beside the POSIX one. Errors are returned as the
-// platform's error numbers (errno values here); 0 means success.
+// Every operating-system call that the two programs make goes through this unit: the POSIX
+// implementation (platform_posix.cpp) and the Windows one (platform_windows.cpp) stand side by
+// side, and nothing else in the programs knows which one it runs on. Errors are returned as the
+// platform's own error numbers (errno values on POSIX, Windows error codes on Windows); 0 means
+// success.
 #ifndef PLATFORM_PLATFORM_H
 #define PLATFORM_PLATFORM_H
 
@@ -9,8 +11,9 @@
 
 namespace platform {
 
-// Owns an open file descriptor and closes it when it goes out of scope, so that no return path
-// leaks it. Not copyable; close() reports the error of the close itself.
+// Owns an open file descriptor (on Windows a C runtime descriptor over the file's handle) and
+// closes it when it goes out of scope, so that no return path leaks it. Not copyable;
+// closeFile() reports the error of the close itself.
 struct FileHandle {
   int fd = -1;
 
@@ -31,22 +34,26 @@ enum class EntryKind { missing, regular, directory, symbolicLink, other };
 struct EntryStatus {
   EntryKind kind = EntryKind::missing;
   uint64_t size = 0;
-  unsigned permissionBits = 0;  // the nine rwx bits plus set-id and sticky bits
+  // The nine rwx bits plus set-id and sticky bits; on Windows 0444 for a file with the
+  // read-only attribute, else 0666.
+  unsigned permissionBits = 0;
 };
 
-// True when no write permission bit is set for anyone: the file counts as read-only.
+// True when the file counts as read-only: no write permission bit set for anyone on POSIX, the
+// read-only attribute on Windows.
 bool isReadOnly(const EntryStatus& status);
 
 enum class LinkRule { follow, doNotFollow };
 
-// Looks at the entry `path` without opening it. With LinkRule::doNotFollow a symbolic link is
+// Looks at the entry `path` without reading it. With LinkRule::doNotFollow a symbolic link (on
+// Windows a symbolic link or junction, the reparse points that stand for another name) is
 // reported as such; with LinkRule::follow the entry it leads to is reported. A missing entry
 // gives kind `missing` and error 0; other failures return their error number.
 int statusOf(const char* path, LinkRule rule, EntryStatus& status);
 
 // Opens `path` for reading without ever blocking on a FIFO or device, and reports what it is.
-// With LinkRule::doNotFollow a symbolic link fails to open (ELOOP). The handle is left in
-// blocking mode.
+// With LinkRule::doNotFollow a symbolic link fails to open with kErrorTooManyLinks. The handle
+// is left in blocking mode.
 int openForReading(const char* path, LinkRule rule, FileHandle& handle, EntryStatus& status);
 
 // Uses an already open descriptor (such as standard input) for reading; the handle does not
@@ -76,16 +83,19 @@ int writeAll(int fd, const void* data, size_t length);
 // Flushes the file's data to the disk.
 int syncFile(int fd);
 
-// Sets the permission bits of an open file.
+// Sets the permission bits of an open file (on Windows: the read-only attribute when no write
+// bit is set).
 int setPermissionBits(int fd, unsigned permissionBits);
 
-// Renames `from` over `to` in one step; an existing `to` is replaced, never missing meanwhile.
+// Renames `from` over `to` in one step; an existing `to` is replaced, never missing meanwhile,
+// and the new name is on the disk when the call returns.
 int replaceFile(const char* from, const char* to);
 
 // Removes a file (a symbolic link itself, never its target).
 int removeFile(const char* path);
 
-// Reads the target of the symbolic link `path` into `target` (zero-terminated).
+// Reads the target of the symbolic link `path` into `target` (zero-terminated), as a path that
+// is either absolute or relative to the link's own directory.
 int readLinkTarget(const char* path, char* target, size_t capacity);
 
 // A listing of the entries of one directory, read one name at a time.
@@ -103,10 +113,13 @@ int openDirectory(const char* path, DirectoryListing& listing);
 // The next entry's name, or nullptr when there are no more (or reading failed; `error` tells).
 const char* nextEntryName(DirectoryListing& listing, int& error);
 
-// A broken pipe on standard output must not end the process: the write fails instead.
-void ignoreBrokenPipe();
+// Sets the process up before anything else: a broken pipe on standard output must not end it
+// (the write fails instead), standard input and output carry bytes unchanged (no CR added
+// before LF), and no dialog box may wait for an operator.
+void prepareProcess();
 
-// True when standard output is a terminal whose locale shows UTF-8 text.
+// True when standard output is a terminal that shows UTF-8 text: on POSIX a terminal whose
+// locale uses UTF-8, on Windows a console whose output code page is UTF-8.
 bool standardOutputShowsUtf8();
 
 // A number that differs between processes running at the same time (for temporary names).
@@ -144,8 +157,13 @@ extern const int kStandardOutput;
 // An argument the platform cannot use, such as a path that holds a zero byte.
 extern const int kErrorInvalidArgument;
 
-// The character that separates the directories of a path.
-extern const char kPathSeparator;
+// The length of the directory part of `path`, its last separator included (on Windows also a
+// drive prefix such as "C:"); 0 for a bare name.
+size_t directoryPartLength(const char* path);
+
+// True when `path` does not count from the current directory (on Windows: it starts at a root,
+// a drive or a network share).
+bool isAbsolutePath(const char* path);
 
 }  // namespace platform
 

@@ -212,7 +212,7 @@ const char* nextEntryName(DirectoryListing& listing, int& error) {
   return entry->d_name;
 }
 
-void ignoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
+void prepareProcess() { ::signal(SIGPIPE, SIG_IGN); }
 
 bool standardOutputShowsUtf8() {
   if (::isatty(STDOUT_FILENO) != 1) return false;
@@ -261,6 +261,13 @@ ErrorClass classifyError(int error) {
   }
 }
 
+size_t directoryPartLength(const char* path) {
+  const char* lastSlash = std::strrchr(path, '/');
+  return lastSlash == nullptr ? 0 : static_cast<size_t>(lastSlash - path) + 1;
+}
+
+bool isAbsolutePath(const char* path) { return path[0] == '/'; }
+
 bool directoryOfPathExists(const char* path) {
   const char* lastSlash = std::strrchr(path, '/');
   if (lastSlash == nullptr) return true;
@@ -277,6 +284,5 @@ bool directoryOfPathExists(const char* path) {
 const int kStandardInput = STDIN_FILENO;
 const int kStandardOutput = STDOUT_FILENO;
 const int kErrorInvalidArgument = EINVAL;
-const char kPathSeparator = '/';
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the install, package, manual-page, upload-tester and
-# memcheck tests use, when a command or file of theirs is missing. Does nothing when every command is there; prints
-# nothing unless it fails. Installing needs root (CI runs as root).
+# memcheck tests use, when a command or file of theirs is missing; with --windows, those of the
+# Windows build and its test run instead (the MinGW-w64 cross-compiler and Wine). Does nothing
+# when every command is there; prints nothing unless it fails. Installing needs root (CI runs
+# as root).
 set -euo pipefail
 
 # command (or file, by its full path) | package that provides it
@@ -24,6 +26,14 @@ needed=(
   "/usr/share/games/doom/freedoom2.wad|freedoom"
   "/usr/share/games/doom/freedm.wad|freedm"
 )
+if [[ ${1-} == --windows ]]; then
+  needed=(
+    "x86_64-w64-mingw32-g++-posix|g++-mingw-w64-x86-64-posix"
+    "/usr/lib/wine/wine64|wine64"
+    "unzip|unzip"
+    "setpriv|util-linux"
+  )
+fi
 
 missing=()
 for row in "${needed[@]}"; do

@@ -120,31 +120,34 @@ Outcome carryOver(PieceReader& reader, DescriptionSink& sink) {
 
 void findPreviousDescription(PreviousDescription& previous) {
   previous.found = false;
+  previous.statusError = 0;
   platform::EntryStatus status;
-  if (platform::statusOf(kDescriptionName, platform::LinkRule::doNotFollow, status) == 0 &&
-      status.kind != platform::EntryKind::missing) {
+  int error = platform::statusOf(kDescriptionName, platform::LinkRule::doNotFollow, status);
+  if (error != 0 || status.kind != platform::EntryKind::missing) {
     previous.found = true;
     std::strcpy(previous.name, kDescriptionName);
     previous.status = status;
+    previous.statusError = error;
     return;
   }
   platform::DirectoryListing listing;
   if (platform::openDirectory(".", listing) != 0) return;
-  int error = 0;
   while (const char* name = platform::nextEntryName(listing, error)) {
     if (!equalIgnoringCase(name, kDescriptionName)) continue;
     if (previous.found && !byteOrderBefore(name, previous.name)) continue;
     previous.found = true;
     std::strcpy(previous.name, name);  // it has the length of kDescriptionName
   }
-  if (previous.found &&
-      platform::statusOf(previous.name, platform::LinkRule::doNotFollow, previous.status) != 0) {
-    previous.found = false;
+  if (previous.found) {
+    previous.statusError =
+        platform::statusOf(previous.name, platform::LinkRule::doNotFollow, previous.status);
   }
 }
 
 Outcome carryOverPreviousDescription(DescriptionSink& sink, PreviousDescription& previous) {
   findPreviousDescription(previous);
+  // An entry whose status cannot be read may still hold a description: it must not be lost.
+  if (previous.found && previous.statusError != 0) return Outcome::previousNotRead;
   // Only a regular file is read, never through a link; anything else counts as absent.
   if (previous.found && previous.status.kind == platform::EntryKind::regular) {
     platform::FileHandle handle;

@@ -54,6 +54,7 @@ struct PreviousDescription {
   bool found = false;
   char name[256] = {};
   platform::EntryStatus status;  // of the entry itself, links not followed
+  int statusError = 0;           // nonzero when the entry is there but its status is unknown
 };
 
 // Looks for the earlier description in the current directory.

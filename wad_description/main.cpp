@@ -67,7 +67,7 @@ int finish(Outcome outcome, const char* wadPath) {
 }
 
 int run(int argc, char** argv) {
-  platform::ignoreBrokenPipe();
+  platform::prepareProcess();
   openStandardConsole(sink.console);
   say(kBanner);
   if (argc < 2) {

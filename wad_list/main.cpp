@@ -74,7 +74,7 @@ int finish(RuntimeError error) {
 }  // namespace
 
 int main() {
-  platform::ignoreBrokenPipe();
+  platform::prepareProcess();
   attachStandardOutput(console);
   return finish(buildList());
 }

@@ -115,12 +115,6 @@ RuntimeError copyPath(char (&out)[kPathBufferSize], const char* path, size_t len
   return kNoError;
 }
 
-// The length of the directory part of `path`, its last separator included; 0 for a bare name.
-size_t directoryPartLength(const char* path) {
-  const char* lastSeparator = std::strrchr(path, platform::kPathSeparator);
-  return lastSeparator == nullptr ? 0 : static_cast<size_t>(lastSeparator - path) + 1;
-}
-
 // Makes at least one byte available in the reader's window unless the input is exhausted.
 RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
   if (reader.position < reader.length) {
@@ -168,7 +162,7 @@ RuntimeError resolveLinks(char (&path)[kPathBufferSize], platform::EntryStatus& 
     char target[kPathBufferSize];
     error = platform::readLinkTarget(path, target, sizeof target);
     if (error != 0) return platformFailure(error, path, where);
-    size_t keep = target[0] == platform::kPathSeparator ? 0 : directoryPartLength(path);
+    size_t keep = platform::isAbsolutePath(target) ? 0 : platform::directoryPartLength(path);
     size_t targetLength = std::strlen(target);
     if (keep + targetLength > kMaxPathLength) {
       return platformFailure(platform::kErrorNameTooLong, path, where);
@@ -192,7 +186,7 @@ void appendTo(PathText& path, const char* text, size_t count) {
 // Creates the temporary file that will replace `writer.targetPath`, in the same directory so
 // that the final rename stays on one file system.
 RuntimeError createTemporary(TextWriter& writer, CodeLocation where) {
-  size_t directoryLength = directoryPartLength(writer.targetPath);
+  size_t directoryLength = platform::directoryPartLength(writer.targetPath);
   char process[kMaxDecimalDigits];
   size_t processDigits = formatDecimal(platform::processNumber(), process);
   for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {

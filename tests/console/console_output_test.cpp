@@ -60,6 +60,8 @@ RunResult onTerminal(const std::string& program, const std::string& directory,
 }
 
 TEST(Console, ATerminalThatShowsUtf8GetsUtf8AndEverythingElseTheBytes) {
+  SKIP_FOR_WINDOWS_PROGRAMS(
+      "Wine's console host draws on a terminal with cursor control sequences of its own");
   test_support::ScratchDirectory directory;
   test_support::writeFile(directory.file("E.WAD"), test_support::buildWad({}));
   RunResult piped =

@@ -7,7 +7,11 @@
 #
 #   full_disk_test.sh BRISKA QUILLOR
 #
-# Ends with status 77 (skipped) when the machine refuses a mount namespace or the tmpfs mount.
+# BRISKA_PROGRAM and QUILLOR_PROGRAM, when set, name the programs instead, which then run
+# through PROGRAM_RUNNER as in the other end-to-end tests; PROGRAM_RUNNER_ISOLATED, when set,
+# is used in its place for a runner whose server must start inside the namespace to see its
+# mounts (Wine). Ends with status 77 (skipped) when the machine refuses a mount namespace or
+# the tmpfs mount.
 
 export LC_ALL=C
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,8 +19,8 @@ source "$here/../support/shell_test.sh"
 need_tools unshare mount umount dd cmp
 
 if [[ ${1-} != --in-namespace ]]; then
-  briska=$(realpath "${1:?the briska program}")
-  quillor=$(realpath "${2:?the quillor program}")
+  briska=$(realpath "${BRISKA_PROGRAM:-${1:?the briska program}}")
+  quillor=$(realpath "${QUILLOR_PROGRAM:-${2:?the quillor program}}")
   # Try the whole setup once: a namespace and a tmpfs mount in it.
   mkdir "$root/probe"
   if ! why=$(unshare -m --propagation private \
@@ -32,6 +36,7 @@ fi
 
 briska=$2
 quillor=$3
+read -r -a runner <<<"${PROGRAM_RUNNER_ISOLATED:-${PROGRAM_RUNNER:-}}"
 disks=()
 # The tmpfs mounts go before the scratch directory that holds their mount points.
 trap 'for disk in "${disks[@]}"; do umount "$disk"; done
@@ -77,7 +82,7 @@ run_on_full_disk() {
   shift 2
   fill_disk "$directory"
   names "$directory" >"$out/before"
-  (cd "$directory" && "$@") >"$out/console" 2>"$out/errors"
+  (cd "$directory" && "${runner[@]}" "$@") >"$out/console" 2>"$out/errors"
   local status=$?
   ((status == expected)) || fail "status $status, expected $expected"
   [[ -s $out/errors ]] && fail "standard error: $(cat "$out/errors")"

@@ -32,9 +32,14 @@ std::string fromEnvironment(const char* name, const char* fallback) {
   return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-std::vector<std::string> runnerWords() {
+// The runner's command words. A run dropped to "nobody" takes PROGRAM_RUNNER_UNPRIVILEGED when
+// it is set, since a runner may keep state per user (Wine keeps a prefix that its own user
+// must own).
+std::vector<std::string> runnerWords(bool unprivileged) {
   std::vector<std::string> words;
-  std::istringstream runner(fromEnvironment("PROGRAM_RUNNER", ""));
+  std::string command = fromEnvironment("PROGRAM_RUNNER", "");
+  if (unprivileged) command = fromEnvironment("PROGRAM_RUNNER_UNPRIVILEGED", command.c_str());
+  std::istringstream runner(command);
   for (std::string word; runner >> word;) words.push_back(word);
   return words;
 }
@@ -67,11 +72,23 @@ long long readCharacterCount(pid_t pid, std::string& problem) {
 std::string briskaProgram() { return fromEnvironment("BRISKA_PROGRAM", BUILT_BRISKA); }
 std::string quillorProgram() { return fromEnvironment("QUILLOR_PROGRAM", BUILT_QUILLOR); }
 
+const ProgramPlatform& programPlatform() {
+  // Windows reports a write to a pipe without a reader as ERROR_NO_DATA (232); Wine gives
+  // ERROR_PIPE_NOT_CONNECTED (233). ERROR_FILENAME_EXCED_RANGE is 206, and
+  // ERROR_CANT_RESOLVE_FILENAME, for a chain of links that never ends, 1921.
+  static const ProgramPlatform kWindows = {true, 206, 1921, {232, 233}};
+  static const ProgramPlatform kPosix = {false, ENAMETOOLONG, ELOOP, {EPIPE}};
+  static const bool windows = fromEnvironment("PROGRAMS_PLATFORM", "") == std::string("windows");
+  return windows ? kWindows : kPosix;
+}
+
+int exitStatusOf(int code) { return code & 0xFF; }
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDirectory, const RunOptions& options) {
-  std::vector<std::string> words = runnerWords();
   // Another user may not reach the build tree: such a run uses a copy it can execute.
   bool dropPrivileges = options.asUnprivilegedUser && geteuid() == 0;
+  std::vector<std::string> words = runnerWords(dropPrivileges);
   ScratchDirectory copyDirectory;
   if (dropPrivileges) {
     std::string copy = copyDirectory.file("program");

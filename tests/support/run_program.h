@@ -29,7 +29,8 @@ struct RunResult {
 };
 
 // Runs `program` with `arguments` in `workingDirectory`. When the environment variable
-// PROGRAM_RUNNER is set (for instance to an emulator), the program is run through it.
+// PROGRAM_RUNNER is set (for instance to an emulator), the program is run through it; a run as
+// "nobody" goes through PROGRAM_RUNNER_UNPRIVILEGED instead when that is set.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDirectory, const RunOptions& options = {});
 
@@ -38,6 +39,33 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 std::string briskaProgram();
 std::string quillorProgram();
 
+// What differs, as the end-to-end tests see it, between the platforms the programs are built for.
+// PROGRAMS_PLATFORM=windows says that the programs under test are the Windows build (run under
+// Wine); otherwise they are this build's own POSIX programs.
+struct ProgramPlatform {
+  bool windows;
+  int nameTooLongError;               // a path longer than the programs take
+  int tooManyLinksError;              // a chain of links that never ends
+  std::vector<int> closedPipeErrors;  // the numbers a write to a pipe without a reader may give
+};
+const ProgramPlatform& programPlatform();
+
+// The exit status that a test sees of a program that ended with `code`: only its low eight
+// bits, also of a Windows exit code under Wine.
+int exitStatusOf(int code);
+
+// Why the cases about symbolic links cannot hold for the Windows programs under Wine.
+constexpr char kWineShowsNoLinks[] =
+    "Wine shows a Unix symbolic link as the file it leads to, not as a reparse point (and "
+    "deletes that file when asked to delete the link); links on Windows are reparse points, "
+    "which the programs never read or write through";
+
 }  // namespace test_support
+
+// For a case that cannot hold when the programs under test are the Windows build under Wine:
+// the test is reported as skipped, with `reason`, never as passed.
+#define SKIP_FOR_WINDOWS_PROGRAMS(reason)      \
+  if (test_support::programPlatform().windows) \
+  GTEST_SKIP() << "the Windows programs under Wine: " << (reason)
 
 #endif

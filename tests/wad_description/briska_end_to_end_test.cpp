@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,13 @@ TEST(Briska, ShowsTheFileNamePartOfAnyPath) {
   for (const Case& c : cases) {
     Briska briska;
     mkdir(briska.file("levels").c_str(), 0755);
-    writeFile(briska.file(c.path), test_support::buildWad({}));
+    // On Windows a backslash separates directories as a slash does: there the same argument
+    // names keep.wad in levels.
+    std::string created = c.path;
+    if (test_support::programPlatform().windows) {
+      std::replace(created.begin(), created.end(), '\\', '/');
+    }
+    writeFile(briska.file(created), test_support::buildWad({}));
     RunResult result = briska.run({c.path});
     EXPECT_EQ(result.status, 0) << c.path;
     EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")).substr(0, 22 + c.shown.size()),
@@ -308,6 +315,9 @@ TEST(Briska, CarriesOverAnEarlierDescriptionWhateverItsBytes) {
 }
 
 TEST(Briska, FindsTheEarlierDescriptionUnderAnyCase) {
+  SKIP_FOR_WINDOWS_PROGRAMS(
+      "a Windows directory cannot hold two names that differ only in case, and Wine picks one "
+      "of them when a program names either");
   EmptyWadBriska briska;
   writeFile(briska.file("file_id.diz"), "lower\r\n");
   writeFile(briska.file("File_Id.Diz"), "mixed\r\n");
@@ -327,6 +337,7 @@ TEST(Briska, FindsTheEarlierDescriptionUnderAnyCase) {
 }
 
 TEST(Briska, NeverReadsOrWritesThroughALink) {
+  SKIP_FOR_WINDOWS_PROGRAMS(test_support::kWineShowsNoLinks);
   test_support::ScratchDirectory outside;
   writeFile(outside.file("secret"), "secret text\r\n");
 
@@ -350,7 +361,10 @@ TEST(Briska, NeverReadsOrWritesThroughALink) {
   EXPECT_FALSE(exists(planted.file("BRISKA.TMP")));
 }
 
-TEST(Briska, ANonRegularEarlierDescriptionCountsAsAbsent) {
+TEST(Briska, AFifoAsEarlierDescriptionCountsAsAbsent) {
+  SKIP_FOR_WINDOWS_PROGRAMS(
+      "Windows has no FIFOs among its files; Wine shows a Unix FIFO as a pipe and refuses to "
+      "rename over it, which leaves the FIFO for this test to wait on");
   EmptyWadBriska fifo;
   mkfifo(fifo.file("FILE_ID.DIZ").c_str(), 0644);
   RunOptions options;
@@ -359,11 +373,15 @@ TEST(Briska, ANonRegularEarlierDescriptionCountsAsAbsent) {
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(readFile(fifo.file("FILE_ID.DIZ")), kEmptyWadGenerated);
+}
 
+TEST(Briska, ADirectoryAsEarlierDescriptionStaysAndTheNewOneIsLeftBesideIt) {
   // A directory cannot be renamed over: BRISKA.TMP stays beside it.
   EmptyWadBriska directory;
   mkdir(directory.file("FILE_ID.DIZ").c_str(), 0755);
-  result = directory.run(options);
+  RunOptions options;
+  options.timeoutSeconds = 10;
+  RunResult result = directory.run(options);
   EXPECT_EQ(result.status, 255);
   EXPECT_EQ(result.output, console(kEmptyWadGenerated));
   EXPECT_EQ(readFile(directory.file("BRISKA.TMP")), kEmptyWadGenerated);
@@ -402,7 +420,9 @@ TEST(Briska, AnEarlierDescriptionThatCannotBeReadIsNeverLost) {
     options.asUnprivilegedUser = true;
     RunResult result = briska.run(options);
     EXPECT_EQ(result.status, 255) << name;
-    EXPECT_EQ(result.output, console(kEmptyWadGenerated) + "Could not read " + name + "!\r\n")
+    // Names on Windows ignore case, so the program reaches file_id.diz by the name FILE_ID.DIZ.
+    std::string reported = test_support::programPlatform().windows ? "FILE_ID.DIZ" : name;
+    EXPECT_EQ(result.output, console(kEmptyWadGenerated) + "Could not read " + reported + "!\r\n")
         << name;
     EXPECT_EQ(readFile(briska.file(name)), kAuthorText) << name;
     EXPECT_EQ(directoryNames(briska.directory.path), (std::vector<std::string>{"E.WAD", name}))

@@ -47,6 +47,13 @@ std::string runtimeError(const std::string& numberAndLocation) {
   return "Runtime error " + numberAndLocation + ".\r\n";
 }
 
+// The number and location as the run-time error line shows them: at least three digits.
+std::string numberAt(int number, const std::string& location) {
+  std::string digits = std::to_string(number);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  return digits + " at " + location;
+}
+
 RunResult runQuillor(const ScratchDirectory& board, const RunOptions& options = {}) {
   return test_support::runProgram(test_support::quillorProgram(), {}, board.path, options);
 }
@@ -281,6 +288,9 @@ struct DeepPath {
 };
 
 TEST(Quillor, UsesLongPathsWhole) {
+  SKIP_FOR_WINDOWS_PROGRAMS(
+      "Windows takes a path this long only where long paths are enabled, and Wine turns it into "
+      "an absolute Unix path longer than Linux takes");
   ScratchDirectory board;
   writeTwoListings(board);
   const std::string destination = "MASTER-LIST-OF-ALL-WADS-ON-THE-BOARD.LST";
@@ -301,17 +311,18 @@ TEST(Quillor, UsesLongPathsWhole) {
 
 TEST(Quillor, APathLineTooLongStopsTheRunBeforeAnythingIsCreated) {
   const std::string tooLong(4096, 'p');
+  const int number = test_support::programPlatform().nameTooLongError;
   struct Case {
     std::string listDat;
     std::string output;
   };
   const Case cases[] = {
       {listDat(tooLong, "YES", "1", {"AREA2.LST"}),
-       ".Dat file located.  Reading...\r\n" + runtimeError("036 at 0002:0003")},
+       ".Dat file located.  Reading...\r\n" + runtimeError(numberAt(number, "0002:0003"))},
       {listDat("MASTER.LST", "YES", "2", {"AREA2.LST", tooLong}),
        ".Dat file located.  Reading...\r\nDestination = MASTER.LST\r\nAutoDiz = YES\r\n"
        "2 File(s)\r\n" +
-           runtimeError("036 at 0002:000C")},
+           runtimeError(numberAt(number, "0002:000C"))},
   };
   for (const Case& c : cases) {
     ScratchDirectory board;
@@ -319,7 +330,7 @@ TEST(Quillor, APathLineTooLongStopsTheRunBeforeAnythingIsCreated) {
     writeFile(board.file("LIST.DAT"), c.listDat);
     RunResult result = runQuillor(board);
     EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(result.status, 36);
+    EXPECT_EQ(result.status, test_support::exitStatusOf(number));
     EXPECT_EQ(directoryNames(board.path),
               (std::vector<std::string>{"AREA1.LST", "AREA2.LST", "LIST.DAT"}));
   }
@@ -379,7 +390,8 @@ TEST(Quillor, ADestinationThatCannotBeWrittenStopsTheRunWithItsErrorNumber) {
       {"folder", false, "005 at 0002:000F", 5},
       {"LOCKED.LST", true, "005 at 0002:000F", 5},
       {"locked-folder/MASTER.LST", true, "005 at 0002:000F", 5},
-      {"LOOP.LST", false, "040 at 0002:000F", 40},
+      {"LOOP.LST", false, numberAt(test_support::programPlatform().tooManyLinksError, "0002:000F"),
+       test_support::exitStatusOf(test_support::programPlatform().tooManyLinksError)},
       {"/dev/full", false, "101 at 0001:0001", 101},
   };
   for (const Case& c : cases) {
@@ -413,6 +425,9 @@ TEST(Quillor, AWriteThatDoesNotFitKeepsTheEarlierList) {
   writeFile(board.file("LIST.DAT"), listDat("MASTER.LST", "NO", "2", {"AREA1.LST", "AREA2.LST"}));
   RunOptions options;
   options.fileSizeLimit = 100;  // less than the new list needs
+  SKIP_FOR_WINDOWS_PROGRAMS(
+      "Wine reports a write past the file-size limit as error 31, a general failure; the "
+      "full-disk test shows Windows' own disk-full code becoming 101");
   RunResult result = runQuillor(board, options);
   EXPECT_EQ(result.output, echoed("MASTER.LST", "NO", "2 File(s)", {"AREA1.LST", "AREA2.LST"}) +
                                runtimeError("101 at 0001:0001"));
@@ -429,7 +444,12 @@ TEST(Quillor, AConsoleThatCannotBeWrittenEndsTheRunWithTheWriteError) {
   RunOptions options;
   options.closedStandardOutput = true;
   RunResult result = runQuillor(board, options);
-  EXPECT_EQ(result.status, EPIPE);
+  std::vector<int> statuses;
+  for (int number : test_support::programPlatform().closedPipeErrors) {
+    statuses.push_back(test_support::exitStatusOf(number));
+  }
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), result.status), statuses.end())
+      << result.status;
   EXPECT_EQ(directoryNames(board.path),
             (std::vector<std::string>{"AREA1.LST", "AREA2.LST", "LIST.DAT"}));
 }
@@ -441,6 +461,9 @@ mode_t permissionBitsOf(const std::string& path) {
 }
 
 TEST(Quillor, ReplacesAnExistingListKeepingItsPermissionBits) {
+  SKIP_FOR_WINDOWS_PROGRAMS(
+      "a Windows file has a read-only attribute, not Unix permission bits, and a read-only "
+      "list is never replaced");
   ScratchDirectory board;
   writeTwoListings(board);
   writeFile(board.file("MASTER.LST"), "yesterday's list\r\n");
@@ -453,6 +476,7 @@ TEST(Quillor, ReplacesAnExistingListKeepingItsPermissionBits) {
 }
 
 TEST(Quillor, ReplacesTheFileALinkLeadsTo) {
+  SKIP_FOR_WINDOWS_PROGRAMS(test_support::kWineShowsNoLinks);
   ScratchDirectory board;
   writeTwoListings(board);
   ASSERT_EQ(mkdir(board.file("lists").c_str(), 0755), 0);

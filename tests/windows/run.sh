@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds BRISKA.EXE and QUILLOR.EXE with the MinGW-w64 cross-compiler, checks the zip for
+# Windows boards, and runs the end-to-end tests against the two programs under Wine: the same
+# tests as for the Linux programs, built for this machine, with the programs to run taken from
+# the environment.
+#
+#   bash tests/windows/run.sh
+#
+# The native test programs are built in BUILD_DIR (build by default), as tests/run.sh builds
+# them; the Windows build goes to build-windows.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-$top/build}
+windows_build=$top/build-windows
+bash "$top/tests/install-packages.sh"
+bash "$top/tests/install-packages.sh" --windows
+
+scratch=$(mktemp -d)
+nobody_home=$(mktemp -d)
+trap 'rm -rf "$scratch" "$nobody_home"' EXIT
+
+# A fresh tree each time, so that a change of toolchain or preset cannot leave stale objects.
+rm -rf "$windows_build"
+(cd "$top" && cmake --workflow --preset windows) >"$scratch/build.log" 2>&1 || {
+  cat "$scratch/build.log"
+  exit 1
+}
+bash "$top/tests/windows/package_test.sh" "$windows_build"/briska-quillor-*-windows-x64.zip
+
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON \
+  -DSANITIZERS= >/dev/null
+cmake --build "$build" --parallel >/dev/null
+
+# Wine keeps its state in a prefix owned by the user who runs it: one for root, one for the
+# runs that the tests drop to "nobody", and one for the full-disk test, whose programs run in
+# a mount namespace of their own and so need a Wine server started inside it.
+chown nobody:nogroup "$nobody_home"
+export WINEDEBUG=-all                  # no diagnostics of Wine's own on standard error
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or HTML engine to offer to install
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+nobody_environment=(env HOME="$nobody_home" WINEPREFIX="$nobody_home/prefix")
+as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${nobody_environment[@]}")
+stop_servers() {
+  WINEPREFIX=$scratch/root "$wineserver" -k 2>/dev/null || true
+  "${as_nobody[@]}" "$wineserver" -k 2>/dev/null || true
+  rm -rf "$scratch" "$nobody_home"
+}
+trap stop_servers EXIT
+for prefix in root isolated; do
+  WINEPREFIX=$scratch/$prefix "$wine" wineboot --init </dev/null >/dev/null 2>&1
+  WINEPREFIX=$scratch/$prefix "$wineserver" -w
+done
+"${as_nobody[@]}" "$wine" wineboot --init </dev/null >/dev/null 2>&1
+"${as_nobody[@]}" "$wineserver" -w
+# A server that stays up for the whole run: a program's own would live on after it with the
+# program's output pipes open, and every test would wait for it to go.
+WINEPREFIX=$scratch/root "$wineserver" --persistent
+"${as_nobody[@]}" "$wineserver" --persistent
+# The first program of a server starts Wine's own services; they start here, not in a test.
+cp "$windows_build/wad_description/BRISKA.EXE" "$nobody_home/"
+WINEPREFIX=$scratch/root "$wine" "$nobody_home/BRISKA.EXE" </dev/null >/dev/null
+"${as_nobody[@]}" "$wine" "$nobody_home/BRISKA.EXE" </dev/null >/dev/null
+
+export PROGRAMS_PLATFORM=windows
+export BRISKA_PROGRAM=$windows_build/wad_description/BRISKA.EXE
+export QUILLOR_PROGRAM=$windows_build/wad_list/QUILLOR.EXE
+export WINEPREFIX=$scratch/root
+export PROGRAM_RUNNER=$wine
+# The tests drop to "nobody" themselves, so their runner only points Wine at nobody's prefix.
+export PROGRAM_RUNNER_UNPRIVILEGED="${nobody_environment[*]} $wine"
+export PROGRAM_RUNNER_ISOLATED="env WINEPREFIX=$scratch/isolated $wine"
+ctest --test-dir "$build" --label-regex end_to_end --output-on-failure --parallel "$(nproc)"
