@@ -348,10 +348,27 @@ int replaceFile(const char* from, const char* to) {
   if (error != 0) return error;
   // Within one volume this is a single rename that replaces the existing file, as rename()
   // does on POSIX; MOVEFILE_WRITE_THROUGH returns only once the change is on the disk.
-  return ::MoveFileExW(wideFrom.text, wideTo.text,
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? 0
-             : lastError();
+  const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (::MoveFileExW(wideFrom.text, wideTo.text, flags)) return 0;
+  DWORD failure = ::GetLastError();
+  if (failure != ERROR_ACCESS_DENIED) return static_cast<int>(failure);
+  // Windows refuses to rename over a file with the read-only attribute, where POSIX replaces
+  // any file that the directory lets it replace: the attribute is lifted for the rename and
+  // put back when the rename still fails. The new file brings its own attributes.
+  DWORD attributes = ::GetFileAttributesW(wideTo.text);
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) !=
+          FILE_ATTRIBUTE_READONLY) {
+    return static_cast<int>(failure);
+  }
+  DWORD writable = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if (!::SetFileAttributesW(wideTo.text, writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL)) {
+    return static_cast<int>(failure);
+  }
+  if (::MoveFileExW(wideFrom.text, wideTo.text, flags)) return 0;
+  failure = ::GetLastError();
+  ::SetFileAttributesW(wideTo.text, attributes);
+  return static_cast<int>(failure);
 }
 
 int removeFile(const char* path) {
