@@ -461,18 +461,21 @@ mode_t permissionBitsOf(const std::string& path) {
 }
 
 TEST(Quillor, ReplacesAnExistingListKeepingItsPermissionBits) {
-  SKIP_FOR_WINDOWS_PROGRAMS(
-      "a Windows file has a read-only attribute, not Unix permission bits, and a read-only "
-      "list is never replaced");
-  ScratchDirectory board;
-  writeTwoListings(board);
-  writeFile(board.file("MASTER.LST"), "yesterday's list\r\n");
-  chmod(board.file("MASTER.LST").c_str(), 0640);
-  writeFile(board.file("LIST.DAT"), listDat("MASTER.LST", "NO", "2", {"AREA1.LST", "AREA2.LST"}));
-  RunResult result = runQuillor(board);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(readFile(board.file("MASTER.LST")), kTwoListingsMaster);
-  EXPECT_EQ(permissionBitsOf(board.file("MASTER.LST")), 0640u);
+  // A Windows file has only a read-only attribute, which Wine shows as a file that no one may
+  // write: there a read-only list is the case that shows what is kept.
+  std::vector<unsigned> modes = {0444};
+  if (!test_support::programPlatform().windows) modes.push_back(0640);
+  for (unsigned mode : modes) {
+    ScratchDirectory board;
+    writeTwoListings(board);
+    writeFile(board.file("MASTER.LST"), "yesterday's list\r\n");
+    chmod(board.file("MASTER.LST").c_str(), mode);
+    writeFile(board.file("LIST.DAT"), listDat("MASTER.LST", "NO", "2", {"AREA1.LST", "AREA2.LST"}));
+    RunResult result = runQuillor(board);
+    EXPECT_EQ(result.status, 0) << std::oct << mode;
+    EXPECT_EQ(readFile(board.file("MASTER.LST")), kTwoListingsMaster) << std::oct << mode;
+    EXPECT_EQ(permissionBitsOf(board.file("MASTER.LST")), mode) << std::oct << mode;
+  }
 }
 
 TEST(Quillor, ReplacesTheFileALinkLeadsTo) {
