@@ -269,11 +269,10 @@ size_t directoryPartLength(const char* path) {
 bool isAbsolutePath(const char* path) { return path[0] == '/'; }
 
 bool directoryOfPathExists(const char* path) {
-  const char* lastSlash = std::strrchr(path, '/');
-  if (lastSlash == nullptr) return true;
+  // The directory part keeps its slash, so that "/" stands for the root.
+  size_t length = directoryPartLength(path);
+  if (length == 0) return true;
   char directory[4096];
-  size_t length = static_cast<size_t>(lastSlash - path);
-  if (length == 0) return true;  // the root directory
   if (length >= sizeof directory) return false;
   std::memcpy(directory, path, length);
   directory[length] = '\0';
