@@ -39,6 +39,11 @@ constexpr unsigned kWriteBits = 0222;
 // ReadFile and WriteFile take at most a DWORD of bytes at a time; a gigabyte keeps well inside.
 constexpr size_t kLargestTransfer = size_t{1} << 30;
 
+// The bytes one ReadFile or WriteFile call moves of the `length` still to go.
+DWORD transferSize(size_t length) {
+  return static_cast<DWORD>(length < kLargestTransfer ? length : kLargestTransfer);
+}
+
 // A path in UTF-16. The programs' paths are at most 4095 bytes, and a byte of the ANSI code
 // page is never more than one UTF-16 unit; the rest leaves room for "\*".
 constexpr int kWidePathCapacity = 4104;
@@ -49,7 +54,7 @@ struct WidePath {
 int widen(const char* path, WidePath& wide) {
   if (::MultiByteToWideChar(CP_ACP, 0, path, -1, wide.text, kWidePathCapacity) != 0) return 0;
   DWORD error = ::GetLastError();
-  return error == ERROR_INSUFFICIENT_BUFFER ? ERROR_FILENAME_EXCED_RANGE : static_cast<int>(error);
+  return error == ERROR_INSUFFICIENT_BUFFER ? kErrorNameTooLong : static_cast<int>(error);
 }
 
 // The Windows error code of the call that just failed, as the platform's error number.
@@ -263,7 +268,7 @@ int readSome(int fd, unsigned char* buffer, size_t capacity, size_t& got) {
   got = 0;
   HANDLE file = handleOf(fd);
   if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
-  DWORD wanted = static_cast<DWORD>(capacity < kLargestTransfer ? capacity : kLargestTransfer);
+  DWORD wanted = transferSize(capacity);
   DWORD read = 0;
   if (!::ReadFile(file, buffer, wanted, &read, nullptr)) {
     DWORD failure = ::GetLastError();
@@ -284,8 +289,7 @@ int readAt(int fd, uint64_t offset, unsigned char* buffer, size_t capacity, size
     OVERLAPPED where = {};
     where.Offset = static_cast<DWORD>(at);
     where.OffsetHigh = static_cast<DWORD>(at >> 32);
-    size_t left = capacity - got;
-    DWORD wanted = static_cast<DWORD>(left < kLargestTransfer ? left : kLargestTransfer);
+    DWORD wanted = transferSize(capacity - got);
     DWORD read = 0;
     if (!::ReadFile(file, buffer + got, wanted, &read, &where)) {
       // A read that starts at or past the end fails with this code instead of reading 0.
@@ -303,7 +307,7 @@ int writeAll(int fd, const void* data, size_t length) {
   if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
   const char* bytes = static_cast<const char*>(data);
   while (length > 0) {
-    DWORD wanted = static_cast<DWORD>(length < kLargestTransfer ? length : kLargestTransfer);
+    DWORD wanted = transferSize(length);
     DWORD written = 0;
     if (!::WriteFile(file, bytes, wanted, &written, nullptr)) return lastError();
     if (written == 0) return kErrorNoSpace;

@@ -419,15 +419,15 @@ TEST(Quillor, ADestinationThatCannotBeWrittenStopsTheRunWithItsErrorNumber) {
 }
 
 TEST(Quillor, AWriteThatDoesNotFitKeepsTheEarlierList) {
+  SKIP_FOR_WINDOWS_PROGRAMS(
+      "Wine reports a write past the file-size limit as error 31, a general failure; the "
+      "full-disk test shows Windows' own disk-full code becoming 101");
   ScratchDirectory board;
   writeTwoListings(board);
   writeFile(board.file("MASTER.LST"), "yesterday's list\r\n");
   writeFile(board.file("LIST.DAT"), listDat("MASTER.LST", "NO", "2", {"AREA1.LST", "AREA2.LST"}));
   RunOptions options;
   options.fileSizeLimit = 100;  // less than the new list needs
-  SKIP_FOR_WINDOWS_PROGRAMS(
-      "Wine reports a write past the file-size limit as error 31, a general failure; the "
-      "full-disk test shows Windows' own disk-full code becoming 101");
   RunResult result = runQuillor(board, options);
   EXPECT_EQ(result.output, echoed("MASTER.LST", "NO", "2 File(s)", {"AREA1.LST", "AREA2.LST"}) +
                                runtimeError("101 at 0001:0001"));
