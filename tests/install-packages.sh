@@ -18,6 +18,8 @@ needed=(
   "dpkg-deb|dpkg"
   "dpkg-shlibdeps|dpkg-dev"
   "file|file"
+  "lintian|lintian"
+  "readelf|binutils"
   "gzip|gzip"
   "iconv|libc-bin"
   "python3|python3"

@@ -24,6 +24,9 @@ expected_files=(
   "libexec/briska-quillor/briska-upload-test|755|contrib/briska-upload-test"
   "share/doc/briska-quillor/README.md|644|README.md"
   "share/doc/briska-quillor/boards.md|644|docs/boards.md"
+  "share/doc/briska-quillor/changelog.gz|644|"
+  "share/doc/briska-quillor/copyright|644|"
+  "share/lintian/overrides/briska-quillor|644|packaging/lintian-overrides"
   "share/man/man1/briska.1.gz|644|man/briska.1"
   "share/man/man1/quillor.1.gz|644|man/quillor.1"
 )

@@ -64,6 +64,9 @@ content_cases=(
   "./usr/libexec/briska-quillor/briska-upload-test|-rwxr-xr-x"
   "./usr/share/doc/briska-quillor/README.md|-rw-r--r--"
   "./usr/share/doc/briska-quillor/boards.md|-rw-r--r--"
+  "./usr/share/doc/briska-quillor/changelog.gz|-rw-r--r--"
+  "./usr/share/doc/briska-quillor/copyright|-rw-r--r--"
+  "./usr/share/lintian/overrides/briska-quillor|-rw-r--r--"
   "./usr/share/man/man1/briska.1.gz|-rw-r--r--"
   "./usr/share/man/man1/quillor.1.gz|-rw-r--r--"
 )

@@ -41,7 +41,8 @@ for page in briska.1 quillor.1; do
   whatis=$(lexgrog "$file" 2>&1) || fail "$page: lexgrog cannot read the NAME section: $whatis"
   [[ $whatis == *": \"${page%.1} - "* ]] || fail "$page: whatis line is '$whatis'"
   text=$(render "$file")
-  for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" NOTES EXAMPLES "SEE ALSO"; do
+  for section in NAME SYNOPSIS DESCRIPTION FILES "EXIT STATUS" NOTES EXAMPLES AUTHORS COPYRIGHT \
+    "SEE ALSO"; do
     grep -qx "$section" <<<"$text" || fail "$page: no $section section"
   done
 done
@@ -65,6 +66,8 @@ phrase_cases=(
   "quillor.1|[DOOM 2]"
   "quillor.1|[HERETIC]"
   "quillor.1|are written into columns 67 to 76"
+  "briska.1|Copyright © 2026 the briska and quillor authors. Released under the MIT licence"
+  "quillor.1|Copyright © 2026 the briska and quillor authors. Released under the MIT licence"
 )
 squeeze() { tr -s ' \n' '  '; }
 for row in "${phrase_cases[@]}"; do

@@ -342,7 +342,7 @@ TEST(Briska, NeverReadsOrWritesThroughALink) {
   writeFile(outside.file("secret"), "secret text\r\n");
 
   EmptyWadBriska described;
-  symlink(outside.file("secret").c_str(), described.file("FILE_ID.DIZ").c_str());
+  ASSERT_EQ(symlink(outside.file("secret").c_str(), described.file("FILE_ID.DIZ").c_str()), 0);
   RunResult result = described.run();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, console(kEmptyWadGenerated));
@@ -353,7 +353,7 @@ TEST(Briska, NeverReadsOrWritesThroughALink) {
   EXPECT_EQ(readFile(described.file("FILE_ID.DIZ")), kEmptyWadGenerated);
 
   EmptyWadBriska planted;
-  symlink(outside.file("secret").c_str(), planted.file("BRISKA.TMP").c_str());
+  ASSERT_EQ(symlink(outside.file("secret").c_str(), planted.file("BRISKA.TMP").c_str()), 0);
   result = planted.run();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(readFile(outside.file("secret")), "secret text\r\n");
