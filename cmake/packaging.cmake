@@ -8,8 +8,6 @@
 include(GNUInstallDirs)
 
 set(BRISKA_QUILLOR_PACKAGE_NAME briska-quillor)
-# The programs call themselves v1.1b, and so does the package.
-set(BRISKA_QUILLOR_PACKAGE_VERSION "${PROJECT_VERSION}b")
 # The maintainer is whoever builds the package: -DBRISKA_QUILLOR_MAINTAINER="Name <address>",
 # else DEBFULLNAME and DEBEMAIL as Debian's own tools take them, else the git identity of the
 # source tree.
