@@ -4,8 +4,11 @@
 # master list from a board listing that shows that description.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$top/build}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+build=${BUILD_DIR:-$top/build-demo}
+# The compiler, CMake and Ninja, installed first when they are missing (that needs root).
+bash "$top/tests/install-packages.sh" --demo
+# Only the two programs: no tests, so no GoogleTest.
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --parallel --target briska quillor >/dev/null
 
 work=$(mktemp -d)

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the install, package, manual-page, upload-tester and
-# memcheck tests use, when a command or file of theirs is missing; with --windows, those of the
-# Windows build and its test run instead (the MinGW-w64 cross-compiler and Wine); with --bench,
-# those of the benchmark (bench/run.sh: the build tools and the peers it times). Does nothing
-# when every command is there; prints nothing unless it fails. Installing needs root (CI runs
-# as root).
+# Installs the Debian packages that the build (compiler, CMake, Ninja, GoogleTest) and the
+# install, package, lintian, manual-page, upload-tester and memcheck tests use, when a command
+# or file of theirs is missing. With --demo, only those that build the two programs and show
+# their output; with --windows, those of the Windows build and its test run (the MinGW-w64
+# cross-compiler and Wine); with --cross, those of the cross builds for other architectures;
+# with --bench, those of the benchmark (bench/run.sh: the build tools and the peers it times).
+# Does nothing when every command is there, and says which packages it installs before it
+# does. Installing needs root (CI runs as root); without root it names the missing packages
+# and stops.
 set -euo pipefail
 
 # command (or file, by its full path) | package that provides it
 needed=(
+  "g++|g++"
+  "cmake|cmake"
+  "ninja|ninja-build"
+  "/usr/include/gtest/gtest.h|libgtest-dev"
   "zip|zip"
   "unzip|unzip"
   "zipinfo|unzip"
@@ -29,12 +36,33 @@ needed=(
   "/usr/share/games/doom/freedoom2.wad|freedoom"
   "/usr/share/games/doom/freedm.wad|freedm"
 )
-if [[ ${1-} == --windows ]]; then
+if [[ ${1-} == --demo ]]; then
+  needed=(
+    "g++|g++"
+    "cmake|cmake"
+    "ninja|ninja-build"
+    "iconv|libc-bin"
+  )
+elif [[ ${1-} == --windows ]]; then
   needed=(
     "x86_64-w64-mingw32-g++-posix|g++-mingw-w64-x86-64-posix"
     "/usr/lib/wine/wine64|wine64"
     "unzip|unzip"
     "setpriv|util-linux"
+  )
+elif [[ ${1-} == --cross ]]; then
+  # The cross compilers, qemu-user and GoogleTest's sources for the cross builds
+  # (tests/cross/run.sh), and the C library of the two packaged architectures, which
+  # dpkg-shlibdeps needs to name their dependencies.
+  needed=(
+    "aarch64-linux-gnu-g++|g++-aarch64-linux-gnu"
+    "arm-linux-gnueabihf-g++|g++-arm-linux-gnueabihf"
+    "i686-linux-gnu-g++|g++-i686-linux-gnu"
+    "s390x-linux-gnu-g++|g++-s390x-linux-gnu"
+    "qemu-aarch64-static|qemu-user-static"
+    "/usr/src/googletest/googletest/CMakeLists.txt|googletest"
+    "/usr/lib/aarch64-linux-gnu/libc.so.6|libc6:arm64"
+    "/usr/lib/arm-linux-gnueabihf/libc.so.6|libc6:armhf"
   )
 elif [[ ${1-} == --bench ]]; then
   needed=(
@@ -70,12 +98,20 @@ done
 ((${#missing[@]} == 0)) && exit 0
 
 if ((EUID != 0)); then
-  echo "install-packages.sh: missing packages: ${missing[*]}; install them as root" >&2
+  echo "install-packages.sh: these Debian packages are missing: ${missing[*]}" >&2
+  echo "install-packages.sh: installing them needs root: run this command again as root, or" \
+    "run 'apt-get install ${missing[*]}' as root first" >&2
   exit 1
 fi
+echo "install-packages.sh: installing the missing Debian packages ${missing[*]} with apt-get" \
+  "(as root)" >&2
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 export DEBIAN_FRONTEND=noninteractive
+# A package named with its architecture (libc6:arm64) needs that architecture known to dpkg.
+for package in "${missing[@]}"; do
+  [[ $package == *:* ]] && dpkg --add-architecture "${package#*:}"
+done
 if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } \
   </dev/null >"$log" 2>&1; then
   echo "install-packages.sh: could not install ${missing[*]}:" >&2

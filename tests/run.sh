@@ -9,7 +9,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 sanitizers=${SANITIZERS:-}
-# The install, package, manual-page and upload-tester tests need a few Debian tools.
+# The compiler, CMake, Ninja, GoogleTest and the tools of the tests, installed first when they
+# are missing (that needs root).
 bash "$top/tests/install-packages.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON \
   -DSANITIZERS="$sanitizers"

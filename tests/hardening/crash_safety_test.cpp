@@ -223,10 +223,7 @@ std::vector<long> killPoints(long total, int runs, std::mt19937& random) {
 
 // Tracing a program started through PROGRAM_RUNNER (an emulator) would count and kill the
 // runner's own system calls, so these tests run only where the programs run directly.
-bool startedThroughARunner() {
-  const char* runner = std::getenv("PROGRAM_RUNNER");
-  return runner != nullptr && *runner != '\0';
-}
+bool startedThroughARunner() { return !test_support::programRunner().empty(); }
 
 const char kRunnerReason[] =
     "PROGRAM_RUNNER is set: the kill points would fall among the runner's own system calls, "

@@ -75,7 +75,7 @@ grep -qF -- " -- $maintainer  " <<<"$changelog" || fail "changelog.gz is not sig
 # Every program in the package, whatever it holds: the hardening shows in the binary itself.
 programs=0
 while IFS= read -r -d '' file; do
-  [[ $(head -c 4 "$file") == $'\x7fELF' ]] || continue
+  [[ $(od -An -tx1 -N4 "$file") == " 7f 45 4c 46" ]] || continue
   programs=$((programs + 1))
   name=${file#"$root/unpacked"}
   header=$(readelf -h "$file")

@@ -37,7 +37,7 @@ std::string fromEnvironment(const char* name, const char* fallback) {
 // must own).
 std::vector<std::string> runnerWords(bool unprivileged) {
   std::vector<std::string> words;
-  std::string command = fromEnvironment("PROGRAM_RUNNER", "");
+  std::string command = programRunner();
   if (unprivileged) command = fromEnvironment("PROGRAM_RUNNER_UNPRIVILEGED", command.c_str());
   std::istringstream runner(command);
   for (std::string word; runner >> word;) words.push_back(word);
@@ -68,6 +68,8 @@ long long readCharacterCount(pid_t pid, std::string& problem) {
 }
 
 }  // namespace
+
+std::string programRunner() { return fromEnvironment("PROGRAM_RUNNER", BUILT_PROGRAM_RUNNER); }
 
 std::string briskaProgram() { return fromEnvironment("BRISKA_PROGRAM", BUILT_BRISKA); }
 std::string quillorProgram() { return fromEnvironment("QUILLOR_PROGRAM", BUILT_QUILLOR); }

@@ -37,6 +37,9 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 // The programs under test: BRISKA_PROGRAM and QUILLOR_PROGRAM from the environment, else the
 // ones this build made.
 std::string briskaProgram();
+// The command that runs the programs: PROGRAM_RUNNER, else the emulator of a cross build, else
+// none ("").
+std::string programRunner();
 std::string quillorProgram();
 
 // What differs, as the end-to-end tests see it, between the platforms the programs are built for.

@@ -1,0 +1,26 @@
+# What every cross build for a Debian architecture shares; each cmake/debian-ARCH.cmake sets
+# DEBIAN_ARCHITECTURE (the package's architecture), CROSS_TRIPLET (the cross compiler's
+# prefix, from Debian's g++-TRIPLET package), CMAKE_SYSTEM_PROCESSOR and QEMU_TARGET (the
+# qemu-user-static emulator qemu-QEMU_TARGET-static) and then includes this file.
+#
+#   cmake --workflow --preset arm64     builds, tests under the emulator and packages
+#
+# The tests, the programs under test included, run under the emulator, which takes the target's
+# C library and C++ runtime from the cross compiler's own tree, before any of the target's
+# libraries that the machine's own multiarch directories may hold. That tree has no character
+# set modules (gconv), which the console tests' iconv needs: TARGET_GCONV_PATH names a directory
+# of the target's own (tests/cross/run.sh unpacks them from Debian's libc6 for the target).
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_CXX_COMPILER ${CROSS_TRIPLET}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${CROSS_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${QEMU_TARGET}-static -L /usr/${CROSS_TRIPLET}
+                                  -E LD_LIBRARY_PATH=/usr/${CROSS_TRIPLET}/lib)
+if(TARGET_GCONV_PATH)
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -E GCONV_PATH=${TARGET_GCONV_PATH})
+endif()

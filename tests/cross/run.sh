@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Cross-builds both programs and the tests for Debian's arm64, armhf, i386 and s390x (the
+# big-endian one) with Debian's cross compilers, runs the tests under qemu-user, and checks the
+# arm64 and armhf packages: the architecture and dependencies, lintian and the hardening
+# (tests/install/lintian_test.sh), and, unpacked and run under the emulator, a description of
+# freedoom2.wad that is byte for byte the one the build machine's own briska writes.
+#
+#   bash tests/cross/run.sh              every architecture
+#   bash tests/cross/run.sh ARCH...      only those
+#
+# One architecture, the one of the day (CROSS_FULL=ARCH names another, CROSS_FULL=all every
+# one), runs the whole unit and end-to-end suite; the others run the end-to-end tests only,
+# which keeps CI within its time on two cores. Each build goes to build-ARCH (the preset's);
+# the native programs to compare with come from BUILD_DIR (build by default).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-$top/build}
+all=(arm64 armhf i386 s390x)
+architectures=("${@:-${all[@]}}")
+packaged=" arm64 armhf "
+full=${CROSS_FULL:-${all[$((10#$(date -u +%j) % ${#all[@]}))]}}
+bash "$top/tests/install-packages.sh"
+bash "$top/tests/install-packages.sh" --cross
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+wad=/usr/share/games/doom/freedoom2.wad
+
+# The description the build machine's briska writes, console and file.
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON \
+  -DSANITIZERS= >/dev/null
+cmake --build "$build" --target briska >/dev/null
+mkdir "$scratch/native"
+(cd "$scratch/native" && "$build/wad_description/briska" "$wad" >console </dev/null)
+
+failures=0
+for architecture in "${architectures[@]}"; do
+  binary_dir=$top/build-$architecture
+  # shellcheck disable=SC2016 # the toolchain file's own variable names
+  triplet=$(sed -n 's/^set(CROSS_TRIPLET \(.*\))$/\1/p' "$top/cmake/debian-$architecture.cmake")
+  qemu=qemu-$(sed -n 's/^set(QEMU_TARGET \(.*\))$/\1/p' "$top/cmake/debian-$architecture.cmake")-static
+
+  # The target's character set modules, from Debian's C library for it, fetched once.
+  gconv=$binary_dir/target-libc/usr/lib/$triplet/gconv
+  if [[ ! -d $gconv ]]; then
+    mkdir -p "$binary_dir/target-libc"
+    (cd "$scratch" && apt-get download "libc6:$architecture" >/dev/null 2>&1) ||
+      { echo "cross: cannot fetch libc6:$architecture"; exit 1; }
+    dpkg-deb -x "$scratch"/libc6_*_"$architecture".deb "$binary_dir/target-libc"
+    rm -f "$scratch"/libc6_*.deb
+  fi
+
+  log=$scratch/$architecture.log
+  echo "=== $architecture: build"
+  if ! { (cd "$top" && cmake --preset "$architecture" -DTARGET_GCONV_PATH="$gconv") &&
+    cmake --build "$binary_dir" --parallel; } >"$log" 2>&1; then
+    cat "$log"
+    failures=$((failures + 1))
+    continue
+  fi
+  selection=(--label-regex end_to_end)
+  [[ $full == all || $full == "$architecture" ]] && selection=()
+  echo "=== $architecture: ${selection[*]:+end-to-end }tests under $qemu"
+  ctest --test-dir "$binary_dir" "${selection[@]}" --output-on-failure --parallel "$(nproc)" |
+    tail -n 4 || failures=$((failures + 1))
+
+  [[ $packaged == *" $architecture "* ]] || continue
+  echo "=== $architecture: package"
+  rm -rf "$scratch/deb"
+  if ! (cd "$scratch" && cpack -G DEB --config "$binary_dir/CPackConfig.cmake" -B "$scratch/deb") \
+    >"$log" 2>&1; then
+    cat "$log"
+    failures=$((failures + 1))
+    continue
+  fi
+  deb=$scratch/deb/briska-quillor_1.1b_$architecture.deb
+  problems=()
+  [[ -f $deb ]] || { echo "FAIL no $deb"; failures=$((failures + 1)); continue; }
+  [[ $(dpkg-deb -f "$deb" Architecture) == "$architecture" ]] ||
+    problems+=("Architecture is $(dpkg-deb -f "$deb" Architecture)")
+  [[ $(dpkg-deb -f "$deb" Depends) == "libc6 (>= "*")" ]] ||
+    problems+=("Depends is '$(dpkg-deb -f "$deb" Depends)'")
+  bash "$top/tests/install/lintian_test.sh" --deb "$deb" "$top" || problems+=("lintian")
+  # Unpacked and run under the emulator, as on the board's machine.
+  dpkg-deb -x "$deb" "$scratch/$architecture-root"
+  mkdir "$scratch/$architecture-run"
+  (cd "$scratch/$architecture-run" &&
+    "$qemu" -L "/usr/$triplet" "$scratch/$architecture-root/usr/bin/briska" "$wad" >console </dev/null) ||
+    problems+=("the unpacked briska failed")
+  for file in console FILE_ID.DIZ; do
+    cmp -s "$scratch/native/$file" "$scratch/$architecture-run/$file" ||
+      problems+=("$file of freedoom2.wad differs from the build machine's")
+  done
+  if ((${#problems[@]} > 0)); then
+    printf 'FAIL %s package: %s\n' "$architecture" "${problems[@]}"
+    failures=$((failures + 1))
+  else
+    echo "$architecture package: $(dpkg-deb -f "$deb" Depends), describes freedoom2.wad as the build machine does"
+  fi
+done
+
+if ((failures > 0)); then
+  echo "cross: $failures architecture step(s) failed"
+  exit 1
+fi
+echo "cross: ${architectures[*]} built and tested under emulation (whole suite: $full)"
