@@ -47,8 +47,16 @@ constexpr uint64_t kEveryLowBit = 0x0101010101010101ull;
 constexpr uint64_t kEveryHighBit = 0x8080808080808080ull;
 constexpr size_t kWordSize = sizeof(uint64_t);
 constexpr unsigned kBitsPerByte = 8;
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "the word scan takes the first byte of a word as its lowest");
+
+// The eight bytes at `bytes` as one word, the first byte lowest, on a machine of either byte
+// order; compilers make it one load on a little-endian machine and a load and a byte swap on a
+// big-endian one.
+inline uint64_t littleEndianWord(const unsigned char* bytes) {
+  uint64_t word = 0;
+  for (size_t i = 0; i < kWordSize; ++i)
+    word |= static_cast<uint64_t>(bytes[i]) << (i * kBitsPerByte);
+  return word;
+}
 
 constexpr uint64_t repeated(char byte) { return kEveryLowBit * static_cast<unsigned char>(byte); }
 
@@ -79,8 +87,7 @@ inline size_t textRunLength(const unsigned char* bytes, size_t count) {
   }
 #endif
   for (; at + kWordSize <= count; at += kWordSize) {
-    uint64_t word;
-    std::memcpy(&word, bytes + at, kWordSize);  // the bytes in order, the first one lowest
+    uint64_t word = littleEndianWord(bytes + at);
     uint64_t stops = bytesEqual(word, repeated(kCarriageReturn)) |
                      bytesEqual(word, repeated(kLineFeed)) | bytesEqual(word, repeated(kEndOfData));
     if (stops != 0) return at + static_cast<size_t>(__builtin_ctzll(stops)) / kBitsPerByte;

@@ -90,6 +90,28 @@ TEST(TextReader, EndsLinesAtCrLfAtBareCrAndAtBareLf) {
   }
 }
 
+// The line scan tests many bytes per step, in a word whose byte order follows the machine's:
+// every stop byte at every place of a long line, behind bytes one bit away from it (and the
+// same with the high bit set), ends the line exactly there, and only the first stop counts.
+TEST(TextReader, FindsTheFirstStopByteAtEveryPlaceOfALongLine) {
+  constexpr size_t kLineLength = 40;
+  const char stops[] = {'\r', '\n', '\x1A'};
+  for (char stop : stops) {
+    for (char near : {static_cast<char>(stop ^ 0x01), static_cast<char>(stop ^ 0x80)}) {
+      for (size_t at = 0; at < kLineLength; ++at) {
+        std::string bytes(kLineLength, near);
+        bytes[at] = stop;
+        if (at + 1 < kLineLength) bytes[kLineLength - 1] = stop;
+        MemoryInput input(bytes);
+        ShortString<255> line;
+        ASSERT_FALSE(failed(readString(*input.reader, line, kHere)));
+        EXPECT_EQ(valueOf(line), std::string(at, near))
+            << "stop " << int(stop) << " after " << at << " bytes " << int(near);
+      }
+    }
+  }
+}
+
 TEST(TextReader, ReadStringStopsBeforeTheLineEnd) {
   for (std::string lineEnd : {"\r\n", "\r", "\n"}) {
     MemoryInput input("abc" + lineEnd + "next");
