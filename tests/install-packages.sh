@@ -3,8 +3,9 @@
 # install, package, lintian, manual-page, upload-tester and memcheck tests use, when a command
 # or file of theirs is missing. With --demo, only those that build the two programs and show
 # their output; with --windows, those of the Windows build and its test run (the MinGW-w64
-# cross-compiler and Wine); with --cross, those of the cross builds for other architectures;
-# with --bench, those of the benchmark (bench/run.sh: the build tools and the peers it times).
+# cross-compiler and Wine); with --tools, those of the format check and the fuzz targets; with
+# --cross, those of the cross builds for other architectures; with --bench, those of the
+# benchmark (bench/run.sh: the build tools and the peers it times).
 # Does nothing when every command is there, and says which packages it installs before it
 # does. Installing needs root (CI runs as root); without root it names the missing packages
 # and stops.
@@ -28,6 +29,8 @@ needed=(
   "file|file"
   "lintian|lintian"
   "readelf|binutils"
+  "objcopy|binutils"
+  "strip|binutils"
   "gzip|gzip"
   "iconv|libc-bin"
   "python3|python3"
@@ -47,8 +50,18 @@ elif [[ ${1-} == --windows ]]; then
   needed=(
     "x86_64-w64-mingw32-g++-posix|g++-mingw-w64-x86-64-posix"
     "/usr/lib/wine/wine64|wine64"
+    "x86_64-w64-mingw32-objdump|binutils-mingw-w64-x86-64"
     "unzip|unzip"
     "setpriv|util-linux"
+  )
+elif [[ ${1-} == --tools ]]; then
+  # The format check and the fuzz targets (tools/): clang with libFuzzer, its coverage tools.
+  needed=(
+    "git|git"
+    "clang-format|clang-format"
+    "clang++|clang"
+    "llvm-cov|llvm"
+    "llvm-profdata|llvm"
   )
 elif [[ ${1-} == --cross ]]; then
   # The cross compilers, qemu-user and GoogleTest's sources for the cross builds

@@ -3,6 +3,7 @@
 # lists the ones that are not and exits 1. `clang-format -i FILE` puts one right.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tests/install-packages.sh --tools
 unformatted=0
 while IFS= read -r file; do
   if ! clang-format --dry-run -Werror "$file" >/dev/null 2>&1; then

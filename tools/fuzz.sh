@@ -18,6 +18,7 @@ set -euo pipefail
 usage="usage: tools/fuzz.sh SECONDS | --coverage"
 seconds=${1:?$usage}
 top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/tests/install-packages.sh" --tools
 build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
 targets=(wad_survey carry_over list)
 
