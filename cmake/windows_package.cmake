@@ -1,4 +1,5 @@
-# The zip for Windows boards: BRISKA.EXE, QUILLOR.EXE and READ.ME (DOS text), side by side.
+# The zip for Windows boards: BRISKA.EXE, QUILLOR.EXE, READ.ME and LICENSE.TXT (DOS text), side
+# by side.
 #
 #   cmake --workflow --preset windows    builds build-windows/briska-quillor-1.1b-windows-x64.zip
 #
@@ -10,8 +11,12 @@ set(windows_readme "${PROJECT_BINARY_DIR}/READ.ME")
 configure_file("${PROJECT_SOURCE_DIR}/docs/READ.ME" "${windows_readme}" @ONLY
                NEWLINE_STYLE DOS)
 
+# The licence goes with the programs, as it asks, in DOS text too.
+set(windows_licence "${PROJECT_BINARY_DIR}/LICENSE.TXT")
+configure_file("${PROJECT_SOURCE_DIR}/LICENSE" "${windows_licence}" @ONLY NEWLINE_STYLE DOS)
+
 install(TARGETS briska quillor RUNTIME DESTINATION .)
-install(FILES "${windows_readme}" DESTINATION .)
+install(FILES "${windows_readme}" "${windows_licence}" DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME briska-quillor)

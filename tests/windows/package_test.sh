@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The zip for Windows boards: BRISKA.EXE, QUILLOR.EXE and READ.ME and nothing else; READ.ME is
-# DOS text in code page 437 (here plain ASCII) with CR LF line ends; both programs are 64-bit
+# The zip for Windows boards: BRISKA.EXE, QUILLOR.EXE, READ.ME and LICENSE.TXT (LICENSE) and
+# nothing else; both texts are DOS text in code page 437 (here plain ASCII) with CR LF line ends; both programs are 64-bit
 # console programs that need no DLL beyond those that come with Windows.
 #
 #   package_test.sh ZIP
@@ -13,16 +13,19 @@ zip=${1:?the zip of the Windows build}
 unzip -q -d "$root/zip" "$zip" || fail "cannot unpack $zip"
 
 names=$(cd "$root/zip" && find . -mindepth 1 | sed 's|^\./||' | sort | tr '\n' ' ')
-[[ $names == "BRISKA.EXE QUILLOR.EXE READ.ME " ]] || fail "the zip holds: $names"
+[[ $names == "BRISKA.EXE LICENSE.TXT QUILLOR.EXE READ.ME " ]] || fail "the zip holds: $names"
 
-readme=$root/zip/READ.ME
-[[ -s $readme ]] || fail "READ.ME is empty"
-# Every LF follows a CR, every CR precedes an LF, and the text ends with a line end.
-[[ $(tr -cd '\n' <"$readme" | wc -c) == $(tr -cd '\r' <"$readme" | wc -c) ]] ||
-  fail "READ.ME has line ends other than CR LF"
-grep -q $'[^\r]$' "$readme" && fail "READ.ME has a line without CR before its LF"
-[[ $(tail -c 2 "$readme" | od -An -c | tr -d ' ') == '\r\n' ]] || fail "READ.ME does not end with CR LF"
-LC_ALL=C grep -q $'[^\t\r -~]' "$readme" && fail "READ.ME holds a byte outside printable ASCII"
+for text in READ.ME LICENSE.TXT; do
+  readme=$root/zip/$text
+  [[ -s $readme ]] || fail "$text is empty"
+  # Every LF follows a CR, every CR precedes an LF, and the text ends with a line end.
+  [[ $(tr -cd '\n' <"$readme" | wc -c) == $(tr -cd '\r' <"$readme" | wc -c) ]] ||
+    fail "$text has line ends other than CR LF"
+  grep -q $'[^\r]$' "$readme" && fail "$text has a line without CR before its LF"
+  [[ $(tail -c 2 "$readme" | od -An -c | tr -d ' ') == '\r\n' ]] || fail "$text does not end with CR LF"
+  LC_ALL=C grep -q $'[^\t\r -~]' "$readme" && fail "$text holds a byte outside printable ASCII"
+done
+tr -d '\r' <"$root/zip/LICENSE.TXT" | cmp -s - "$here/../../LICENSE" || fail "LICENSE.TXT is not LICENSE"
 
 for program in BRISKA.EXE QUILLOR.EXE; do
   headers=$(x86_64-w64-mingw32-objdump -p "$root/zip/$program") || fail "$program is no PE file"
@@ -32,4 +35,4 @@ for program in BRISKA.EXE QUILLOR.EXE; do
   [[ $dlls == "KERNEL32.dll msvcrt.dll " ]] || fail "$program needs the DLLs $dlls"
 done
 
-finish "the Windows zip holds the two programs and READ.ME"
+finish "the Windows zip holds the two programs, READ.ME and LICENSE.TXT"
