@@ -55,11 +55,13 @@ elif [[ ${1-} == --windows ]]; then
     "setpriv|util-linux"
   )
 elif [[ ${1-} == --tools ]]; then
-  # The format check and the fuzz targets (tools/): clang with libFuzzer, its coverage tools.
+  # The format check and the fuzz targets (tools/): clang with libFuzzer (only recommended by
+  # clang, so named here), its coverage tools.
   needed=(
     "git|git"
     "clang-format|clang-format"
     "clang++|clang"
+    "/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a|libclang-rt-14-dev"
     "llvm-cov|llvm"
     "llvm-profdata|llvm"
   )

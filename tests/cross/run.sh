@@ -8,17 +8,15 @@
 #   bash tests/cross/run.sh              every architecture
 #   bash tests/cross/run.sh ARCH...      only those
 #
-# One architecture, the one of the day (CROSS_FULL=ARCH names another, CROSS_FULL=all every
-# one), runs the whole unit and end-to-end suite; the others run the end-to-end tests only,
-# which keeps CI within its time on two cores. Each build goes to build-ARCH (the preset's);
-# the native programs to compare with come from BUILD_DIR (build by default).
+# Each architecture runs the whole unit and end-to-end suite (the shell tests, which run the
+# build machine's tools beside the programs, only natively). Each build goes to build-ARCH (the
+# preset's); the native programs to compare with come from BUILD_DIR (build by default).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$top/build}
 all=(arm64 armhf i386 s390x)
 architectures=("${@:-${all[@]}}")
 packaged=" arm64 armhf "
-full=${CROSS_FULL:-${all[$((10#$(date -u +%j) % ${#all[@]}))]}}
 bash "$top/tests/install-packages.sh"
 bash "$top/tests/install-packages.sh" --cross
 
@@ -58,11 +56,9 @@ for architecture in "${architectures[@]}"; do
     failures=$((failures + 1))
     continue
   fi
-  selection=(--label-regex end_to_end)
-  [[ $full == all || $full == "$architecture" ]] && selection=()
-  echo "=== $architecture: ${selection[*]:+end-to-end }tests under $qemu"
-  ctest --test-dir "$binary_dir" "${selection[@]}" --output-on-failure --parallel "$(nproc)" |
-    tail -n 4 || failures=$((failures + 1))
+  echo "=== $architecture: tests under $qemu"
+  ctest --test-dir "$binary_dir" --output-on-failure --parallel "$(nproc)" | tail -n 4 ||
+    failures=$((failures + 1))
 
   [[ $packaged == *" $architecture "* ]] || continue
   echo "=== $architecture: package"
@@ -103,4 +99,4 @@ if ((failures > 0)); then
   echo "cross: $failures architecture step(s) failed"
   exit 1
 fi
-echo "cross: ${architectures[*]} built and tested under emulation (whole suite: $full)"
+echo "cross: ${architectures[*]} built and tested under emulation"
