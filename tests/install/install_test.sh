@@ -26,6 +26,7 @@ expected_files=(
   "share/doc/briska-quillor/boards.md|644|docs/boards.md"
   "share/man/man1/briska.1.gz|644|man/briska.1"
   "share/man/man1/quillor.1.gz|644|man/quillor.1"
+  "share/man/man1/briska-upload-test.1.gz|644|man/briska-upload-test.1"
 )
 
 # mode | how to install | where the prefix ends up
@@ -86,7 +87,7 @@ for row in "${install_modes[@]}"; do
   [[ $second_line == $'\xFE Version         : DOOM ][\r' ]] || fail "FILE_ID.DIZ has '$second_line' on line 2"
 
   # man finds the installed pages by name and renders them without a warning.
-  for page in briska quillor; do
+  for page in briska quillor briska-upload-test; do
     found=$(MANPATH=$prefix/share/man man -w "$page" 2>&1)
     [[ $found == "$prefix/share/man/man1/$page.1.gz" ]] || fail "man -w $page gives '$found'"
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)

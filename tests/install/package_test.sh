@@ -39,7 +39,8 @@ field_cases=(
   "Section|comm"
   "Priority|optional"
   "Depends|*libc6 (>= *"
-  "Recommends|unzip, zip"
+  "Recommends|python3, libarchive13, zip"
+  "Suggests|p7zip-full, arj"
   "Installed-Size|+([0-9])"
   "Description|WAD description generator and WAD list builder for BBS file areas*"
 )
@@ -66,6 +67,7 @@ content_cases=(
   "./usr/share/doc/briska-quillor/boards.md|-rw-r--r--"
   "./usr/share/man/man1/briska.1.gz|-rw-r--r--"
   "./usr/share/man/man1/quillor.1.gz|-rw-r--r--"
+  "./usr/share/man/man1/briska-upload-test.1.gz|-rw-r--r--"
 )
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort | paste -sd ' ')
@@ -95,7 +97,7 @@ banner=$(cd "$root" && "$root/unpacked/usr/bin/briska" </dev/null | head -n 1)
 mkdir "$root/empty"
 message=$(cd "$root/empty" && "$root/unpacked/usr/bin/quillor" </dev/null)
 [[ $message == $'File Not Found.  [ABORTING]\r' ]] || fail "unpacked quillor printed '$message'"
-for page in briska quillor; do
+for page in briska quillor briska-upload-test; do
   gzip -dc "$root/unpacked/usr/share/man/man1/$page.1.gz" | cmp -s - "$source/man/$page.1" ||
     fail "$page.1.gz is not man/$page.1"
 done
