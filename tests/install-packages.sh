@@ -26,6 +26,7 @@ needed=(
   "gzip|gzip"
   "iconv|libc-bin"
   "python3|python3"
+  "/usr/bin/python3|python3"
   "valgrind|valgrind"
   "/usr/share/games/doom/freedoom1.wad|freedoom"
   "/usr/share/games/doom/freedoom2.wad|freedoom"
