@@ -50,6 +50,8 @@ elif [[ ${1-} == --bench ]]; then
     "callgrind_annotate|valgrind"
     "/usr/games/deutex|deutex"
     "/usr/bin/time|time"
+    "zip|zip"
+    "bsdtar|libarchive-tools"
     "grep|grep"
     "tail|coreutils"
     "/usr/share/games/doom/freedoom2.wad|freedoom"

@@ -201,6 +201,13 @@ described_zip_xz() {
   (cd "$dir/src" && 7z a -tzip -mm=XZ -bso0 -bsp0 "$dir/upload/KEEP.ZIP" KEEP.WAD)
   doom2_description KEEP.WAD >"$dir/expected"
 }
+# Deflate64, which this libarchive does not read: 7z unpacks it.
+described_zip_deflate64() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  dos 'sixty-four' >"$dir/src/file_id.diz"
+  (cd "$dir/src" && 7z a -tzip -mm=Deflate64 -bso0 -bsp0 "$dir/upload/KEEP.ZIP" KEEP.WAD file_id.diz)
+  { doom2_description KEEP.WAD; separator; dos 'sixty-four'; } >"$dir/expected"
+}
 described_7z() {
   doom1_wad "$dir/src/E1.WAD"
   doom2_wad "$dir/src/KEEP.WAD"
@@ -230,6 +237,7 @@ described_cases=(
   "described_zip_bzip2|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_zip_stored|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_zip_xz|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
+  "described_zip_deflate64|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_7z|LEVELS.7Z|E1.WAD FILE_ID.DIZ KEEP.WAD readme.txt|E1.WAD"
   "described_arj|KEEP.ARJ|FILE_ID.DIZ README.TXT maps/KEEP.WAD|maps/KEEP.WAD"
 )
@@ -344,10 +352,20 @@ untouched_encrypted_passing_the_password_check() {
 }
 untouched_briska_missing() { described_wad_alone && mv "$dir/upload/KEEP.ZIP" "$dir/upload/TEXT.ZIP"; }
 untouched_other_kind_of_file() { echo 'PK but no archive' >"$dir/upload/TEXT.ZIP.txt"; }
-# Read by neither libarchive nor unzip: a method this libarchive does not know.
-untouched_zip_deflate64() {
+# A method that neither libarchive nor 7z reads (97, WavPack): stored data with the method
+# field of both headers changed.
+untouched_zip_unknown_method() {
   doom2_wad "$dir/src/KEEP.WAD"
-  (cd "$dir/src" && 7z a -tzip -mm=Deflate64 -bso0 -bsp0 "$dir/upload/TEXT.ZIP" KEEP.WAD)
+  (cd "$dir/src" && zip -q -X -0 "$dir/upload/TEXT.ZIP" KEEP.WAD)
+  python3 - "$dir/upload/TEXT.ZIP" <<'PY'
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+for signature, method_offset in ((b"PK\x03\x04", 8), (b"PK\x01\x02", 10)):
+    at = data.index(signature)
+    struct.pack_into("<H", data, at + method_offset, 97)
+open(path, "wb").write(data)
+PY
 }
 untouched_7z_encrypted() {
   doom2_wad "$dir/src/KEEP.WAD"
@@ -389,7 +407,7 @@ untouched_cases=(
   "untouched_encrypted_passing_the_password_check|TEXT.ZIP||encrypted"
   "untouched_briska_missing|TEXT.ZIP|BRISKA=$root/nowhere/briska|briska not found"
   "untouched_other_kind_of_file|TEXT.ZIP.txt||neither an archive nor a WAD"
-  "untouched_zip_deflate64|TEXT.ZIP||cannot be read"
+  "untouched_zip_unknown_method|TEXT.ZIP||7z ended with status"
   "untouched_7z_encrypted|TEXT.ZIP||encrypted"
   "untouched_7z_encrypted_names|TEXT.ZIP||encrypted"
   "untouched_arj_garbled|TEXT.ZIP||encrypted"
@@ -441,6 +459,12 @@ open(path, "wb").write(data.replace(b"PWAD", b"JWAD", 1))
 PY
 }
 damaged_zip_larger_than_declared() { make_archive bomb "$dir/upload/BROKEN.ZIP" $((3 << 30)) 64; }
+damaged_zip_deflate64_bad_data() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && 7z a -tzip -mm=Deflate64 -bso0 -bsp0 "$dir/upload/BROKEN.ZIP" KEEP.WAD)
+  # The compressed data begins after the 30-byte local header and the name.
+  printf '\377' | dd of="$dir/upload/BROKEN.ZIP" bs=1 seek=40 conv=notrunc 2>/dev/null
+}
 damaged_7z_truncated() {
   doom2_wad "$dir/src/KEEP.WAD"
   (cd "$dir/src" && 7z a -bso0 -bsp0 "$dir/src/whole.7z" KEEP.WAD)
@@ -474,7 +498,7 @@ damaged_lha_bad_crc() {
 }
 
 for builder in damaged_truncated damaged_not_an_archive damaged_bad_crc \
-  damaged_zip_larger_than_declared damaged_7z_truncated damaged_7z_bad_crc damaged_arj_bad_crc \
+  damaged_zip_larger_than_declared damaged_zip_deflate64_bad_data damaged_7z_truncated damaged_7z_bad_crc damaged_arj_bad_crc \
   damaged_arj_truncated damaged_rar_truncated damaged_lha_bad_crc; do
   new_case "$builder"
   "$builder"
