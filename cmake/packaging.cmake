@@ -8,8 +8,6 @@
 include(GNUInstallDirs)
 
 set(BRISKA_QUILLOR_PACKAGE_NAME briska-quillor)
-# The programs call themselves v1.1b, and so does the package.
-set(BRISKA_QUILLOR_PACKAGE_VERSION "${PROJECT_VERSION}b")
 set(BRISKA_QUILLOR_MAINTAINER "briska-quillor maintainers <maintainers@briska-quillor.invalid>"
     CACHE STRING "Maintainer field of the Debian package (\"Name <address>\")")
 

@@ -4,8 +4,6 @@
 #
 # The Debian package (cmake/packaging.cmake) is for Linux boards only.
 
-set(BRISKA_QUILLOR_PACKAGE_VERSION "${PROJECT_VERSION}b")
-
 # READ.ME is kept with LF line ends in the tree and written with CR LF for the zip; it is plain
 # ASCII, so it reads the same in code page 437.
 set(windows_readme "${PROJECT_BINARY_DIR}/READ.ME")

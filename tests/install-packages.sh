@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the install, package, manual-page, upload-tester and
 # memcheck tests use, when a command or file of theirs is missing; with --windows, those of the
-# Windows build and its test run instead (the MinGW-w64 cross-compiler and Wine). Does nothing
+# Windows build and its test run instead (the MinGW-w64 cross-compiler and Wine); with --bench,
+# those of the benchmark (bench/run.sh: the build tools and the peers it times). Does nothing
 # when every command is there; prints nothing unless it fails. Installing needs root (CI runs
 # as root).
 set -euo pipefail
@@ -32,6 +33,22 @@ if [[ ${1-} == --windows ]]; then
     "/usr/lib/wine/wine64|wine64"
     "unzip|unzip"
     "setpriv|util-linux"
+  )
+elif [[ ${1-} == --bench ]]; then
+  needed=(
+    "cmake|cmake"
+    "ninja|ninja-build"
+    "g++|g++"
+    "python3|python3"
+    "mawk|mawk"
+    "valgrind|valgrind"
+    "callgrind_annotate|valgrind"
+    "/usr/games/deutex|deutex"
+    "/usr/bin/time|time"
+    "grep|grep"
+    "tail|coreutils"
+    "/usr/share/games/doom/freedoom2.wad|freedoom"
+    "/usr/include/gtest/gtest.h|libgtest-dev"
   )
 fi
 

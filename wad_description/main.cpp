@@ -5,6 +5,7 @@
 
 #include "console/console_output.h"
 #include "platform/platform.h"
+#include "version.h"
 #include "wad_description/description_carry_over.h"
 #include "wad_description/description_file.h"
 #include "wad_description/description_writer.h"
@@ -16,7 +17,9 @@
 
 namespace {
 
-constexpr char kBanner[] = "\xFE BRISKA v1.1b.  WAD description generator\n";
+// The banner follows the project's version; the trailer line of the description does not,
+// since later runs recognise earlier descriptions by it.
+constexpr char kBanner[] = "\xFE BRISKA v" BRISKA_QUILLOR_VERSION ".  WAD description generator\n";
 constexpr char kUsage[] = "Not enough params..  Syntax: BRISKA.EXE WADFILE.NAM\n";
 constexpr int kStatusFailed = 255;
 
