@@ -16,9 +16,9 @@
 #include "tests/wad_list/listing_text.h"
 #include "wad_description/description_carry_over.h"
 #include "wad_description/description_writer.h"
-#include "wad_description/things_census.h"
 #include "wad_description/wad_census.h"
 #include "wad_description/wad_stream.h"
+#include "wad_description/wad_survey.h"
 
 namespace {
 
@@ -66,17 +66,16 @@ std::vector<std::string> seedWads() {
 // The description that briska writes for `wad`, as DOS text.
 std::string describe(const std::string& wad) {
   WadFacts facts;
-  attachMemory(stream, reinterpret_cast<const unsigned char*>(wad.data()), wad.size());
+  attach(stream, memorySource(reinterpret_cast<const unsigned char*>(wad.data()), wad.size()),
+         wad.size());
   deriveDisplayName("SEED.WAD", facts);
-  if (readHeader(stream, facts) != Outcome::done) return "";
-  scanDirectory(stream, facts);
-  countThings(stream, facts);
-  fuzzing::openMemoryFile(sink.file);
-  sink.fileError = 0;
-  sink.bufferLength = 0;
+  if (surveyWad(stream, facts) != Outcome::done) return "";
+  fuzzing::openMemoryFile(sink.file.handle);
+  sink.file.error = 0;
+  sink.file.bufferLength = 0;
   (void)writeDescription(facts, sink);
-  int copy = dup(sink.file.fd);
-  (void)finishTemporary(sink);
+  int copy = dup(sink.file.handle.fd);
+  (void)finishTemporary(sink.file);
   std::string text = fuzzing::contentsOf(copy);
   close(copy);
   return text;
