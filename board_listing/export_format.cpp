@@ -1,0 +1,52 @@
+#include "board_listing/export_format.h"
+
+#include "board_listing/enigma_list.h"
+#include "board_listing/mystic_list.h"
+#include "board_listing/synchronet_json.h"
+#include "board_listing/synchronet_list.h"
+#include "board_listing/wwiv_list.h"
+
+const FormatName kFormatNames[] = {
+    {ExportFormat::synchronet, "synchronet", "Synchronet file list"},
+    {ExportFormat::synchronetJson, "synchronet-json", "Synchronet JSON file list"},
+    {ExportFormat::mystic, "mystic", "Mystic all-files list"},
+    {ExportFormat::wwiv, "wwiv", "WWIV file list"},
+    {ExportFormat::enigmaDescript, "enigma-descript", "ENiGMA DESCRIPT.ION"},
+    {ExportFormat::enigmaTemplate, "enigma-template", "ENiGMA list export"},
+};
+const size_t kFormatCount = sizeof kFormatNames / sizeof kFormatNames[0];
+
+bool formatByName(const std::string& name, ExportFormat& format) {
+  for (const FormatName& entry : kFormatNames) {
+    if (name == entry.name) {
+      format = entry.format;
+      return true;
+    }
+  }
+  return false;
+}
+
+const FormatName& formatName(ExportFormat format) {
+  for (const FormatName& entry : kFormatNames) {
+    if (entry.format == format) return entry;
+  }
+  return kFormatNames[0];
+}
+
+Conversion readExport(ExportFormat format, const std::string& bytes) {
+  switch (format) {
+    case ExportFormat::synchronet:
+      return readSynchronetList(bytes);
+    case ExportFormat::synchronetJson:
+      return readSynchronetJson(bytes);
+    case ExportFormat::mystic:
+      return readMysticList(bytes);
+    case ExportFormat::wwiv:
+      return readWwivList(bytes);
+    case ExportFormat::enigmaDescript:
+      return readEnigmaDescriptIon(bytes);
+    case ExportFormat::enigmaTemplate:
+      return readEnigmaTemplateList(bytes);
+  }
+  return Conversion();
+}
