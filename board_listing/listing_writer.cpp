@@ -29,8 +29,7 @@ std::string firstLinePrefix(const ListedFile& file) {
 }
 
 std::string writeListing(Conversion& conversion, const char* board) {
-  std::string listing =
-      std::string("Files of a ") + board + ", as board-listing wrote them" + kLineEnd;
+  std::string listing = std::string(board) + ", converted by board-listing" + kLineEnd;
   for (const ListedFile& file : conversion.files) {
     if (file.name.size() > kPrefixLength) {
       skipFile(conversion, file.line, file.name,

@@ -1,5 +1,7 @@
 #include "board_listing/synchronet_json.h"
 
+#include <cstdio>
+
 #include "board_listing/export_lines.h"
 #include "board_listing/synchronet_list.h"
 
@@ -12,6 +14,7 @@ constexpr size_t kStringLimit = kSynchronetDescriptionLimit + 1;
 // nests deeper than this.
 constexpr size_t kDepthLimit = 16;
 constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kFirstUnprintable = 0x7F;
 constexpr unsigned kLargestByte = 0xFF;
 constexpr size_t kHexDigits = 4;
 
@@ -38,13 +41,16 @@ bool unexpected(const JsonCursor& cursor, Conversion& conversion) {
     failAt(conversion, cursor.line, kCutShort);
   } else {
     unsigned char c = static_cast<unsigned char>(current(cursor));
-    if (c < kFirstPrintable) {
-      checkTextBytes(std::string(1, static_cast<char>(c)), cursor.line, conversion);
-      if (failed(conversion)) return false;
+    std::string shown(1, static_cast<char>(c));
+    if (c < kFirstPrintable || c >= kFirstUnprintable) {
+      char name[8];
+      std::snprintf(name, sizeof name, "0x%02X", c);
+      shown = std::string("the byte ") + name;
+    } else {
+      shown = "'" + shown + "'";
     }
     failAt(conversion, cursor.line,
-           std::string("'") + static_cast<char>(c) +
-               "' where the JSON list goes on: not a Synchronet JSON list, or damaged");
+           shown + " where the JSON list goes on: not a Synchronet JSON list, or damaged");
   }
   return false;
 }
@@ -73,7 +79,10 @@ bool readUnicodeEscape(JsonCursor& cursor, std::string& value, Conversion& conve
   unsigned code = 0;
   for (size_t i = 0; i < kHexDigits; ++i) {
     int digit = hexValue((*cursor.text)[cursor.position + i]);
-    if (digit < 0) return unexpected(cursor, conversion);
+    if (digit < 0) {
+      cursor.position += i;
+      return unexpected(cursor, conversion);
+    }
     code = code * 16 + static_cast<unsigned>(digit);
   }
   if (code > kLargestByte) {
