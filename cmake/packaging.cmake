@@ -13,13 +13,13 @@ set(BRISKA_QUILLOR_PACKAGE_VERSION "${PROJECT_VERSION}b")
 set(BRISKA_QUILLOR_MAINTAINER "briska-quillor maintainers <maintainers@briska-quillor.invalid>"
     CACHE STRING "Maintainer field of the Debian package (\"Name <address>\")")
 
-install(TARGETS briska quillor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS briska quillor board-listing RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages are installed compressed, as Debian expects; gzip -n keeps the result the same
 # from one build to the next.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 set(manual_pages)
-foreach(page briska.1 quillor.1)
+foreach(page briska.1 quillor.1 board-listing.1)
   set(source "${PROJECT_SOURCE_DIR}/man/${page}")
   set(compressed "${PROJECT_BINARY_DIR}/man/${page}.gz")
   add_custom_command(
@@ -58,7 +58,9 @@ player starts, keeping the uploader's own description below it.
 .
 quillor runs from the nightly event: it reads LIST.DAT, picks the entries
 that briska described out of the board's file listings and writes a
-master list with one line per WAD, tagged with its game.
+master list with one line per WAD, tagged with its game. board-listing
+turns the file-list exports of Synchronet, Mystic, WWIV and ENiGMA into
+the listing layout that quillor reads.
 .
 An upload tester for ZIP archives and bare WAD files is included.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
