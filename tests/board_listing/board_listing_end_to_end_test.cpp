@@ -24,30 +24,18 @@ using listing_text::fileNameLine;
 using listing_text::taggedLine;
 using test_support::cp437;
 using test_support::dosLines;
+using test_support::dosTextLines;
 using test_support::readFile;
 using test_support::RunOptions;
 using test_support::RunResult;
 using test_support::ScratchDirectory;
 using test_support::writeFile;
 
-// The lines of a DOS text file, without their CR LF line ends.
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 // Runs briska in `work` on `wadName` (already there) and returns the lines of its FILE_ID.DIZ.
 std::vector<std::string> runBriska(const ScratchDirectory& work, const std::string& wadName) {
   RunResult result = test_support::runProgram(test_support::briskaProgram(), {wadName}, work.path);
   EXPECT_EQ(result.status, 0) << wadName;
-  std::vector<std::string> lines = linesOf(readFile(work.file("FILE_ID.DIZ")));
+  std::vector<std::string> lines = dosTextLines(readFile(work.file("FILE_ID.DIZ")));
   EXPECT_FALSE(lines.empty()) << wadName;
   return lines;
 }
@@ -182,7 +170,7 @@ void checkRecipe(const Recipe& recipe) {
   EXPECT_EQ(readFile(board.file("WADS.LST")), master);
   EXPECT_EQ(listed.output, dosLines({".Dat file located.  Reading...", "Destination = WADS.LST",
                                      "AutoDiz = NO", "1 File", "AREA.LST", std::string(31, '*'), "",
-                                     "Entries = " + std::to_string(linesOf(master).size())}));
+                                     "Entries = " + std::to_string(dosTextLines(master).size())}));
 }
 
 // The area's files with the description lines that `stored` makes of each FILE_ID.DIZ.
@@ -256,7 +244,7 @@ TEST(BoardListingRecipe, MysticAllFilesList) {
   recipe.exportBytes = board_exports::mysticList("Doom WADs", files, "\r\n");
   // The long name cannot stand before column 34: that file is left out, and said so.
   size_t longNameLine = 0;
-  std::vector<std::string> lines = linesOf(recipe.exportBytes);
+  std::vector<std::string> lines = dosTextLines(recipe.exportBytes);
   while (longNameLine < lines.size() && lines[longNameLine] != longName.file.name) ++longNameLine;
   recipe.errors = "board-listing: line " + std::to_string(longNameLine + 1) + ": skipped " +
                   longName.file.name +
@@ -332,7 +320,7 @@ TEST(BoardListingRecipe, EnigmaTemplateListInUtf8) {
   BoardFile euro = {"PRICES.TXT", "80", "", {"Prices in \xE2\x82\xAC"}};
   utf8Files.push_back(euro);
   recipe.exportBytes = board_exports::enigmaTemplateList(utf8Files);
-  size_t euroLine = linesOf(recipe.exportBytes).size() - 1;
+  size_t euroLine = dosTextLines(recipe.exportBytes).size() - 1;
   recipe.errors = "board-listing: line " + std::to_string(euroLine) +
                   ": skipped PRICES.TXT: its text holds U+20AC, which code page 437 has no "
                   "byte for\n";
@@ -409,7 +397,7 @@ std::vector<BadExport> badExports() {
        "export, or it is damaged"},
       {"bytes that are not UTF-8 in the template list", "enigma-template",
        listTemplate.substr(0, listTemplate.size() - 4) + "\xC3(\r\n",
-       "line " + std::to_string(linesOf(listTemplate).size()) +
+       "line " + std::to_string(dosTextLines(listTemplate).size()) +
            ": bytes that are not UTF-8 at byte 32: the file is not ENiGMA's list export, or it "
            "is damaged"},
       {"a ZIP archive given as a Mystic list", "mystic", std::string("PK\x03\x04\x14\0\0\0", 8),
