@@ -22,7 +22,8 @@ size_t forbiddenByte(const std::string& text, ControlBytes allowed) {
     unsigned char byte = static_cast<unsigned char>(text[i]);
     if (byte >= kFirstPrintable) continue;
     if (allowed == ControlBytes::none || byte == 0 || byte == kCtrlZ ||
-        byte == static_cast<unsigned char>(kCarriageReturn)) {
+        byte == static_cast<unsigned char>(kCarriageReturn) ||
+        byte == static_cast<unsigned char>(kLineFeed)) {
       return i;
     }
   }

@@ -15,7 +15,7 @@ struct ExportLine {
 
 // Which bytes a format's lines may hold besides printable text.
 enum class ControlBytes {
-  textual,  // anything but NUL, Ctrl-Z and a CR that does not end a line
+  textual,  // anything but NUL, Ctrl-Z, and a CR or LF that does not end a line
   none      // no byte below 0x20 at all (a board that deletes them from what it stores)
 };
 
@@ -26,8 +26,9 @@ enum class ControlBytes {
 std::vector<ExportLine> splitLines(const std::string& bytes, ControlBytes allowed,
                                    Conversion& conversion);
 
-// Checks a byte string taken from inside a line (a JSON string, a DESCRIPT.ION record) by the
-// rule of ControlBytes::textual; records a fault at `line` when it fails.
+// Checks a byte string that must stay within one line of the listing (a name, a description line
+// taken from a JSON string) by the rule of ControlBytes::textual; records a fault at `line` when
+// it fails.
 bool checkTextBytes(const std::string& text, size_t line, Conversion& conversion);
 
 // Records a fault when a description line is longer than `limit`, the longest that `board`

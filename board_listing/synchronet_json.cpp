@@ -255,8 +255,8 @@ bool listFile(const FileFields& fields, size_t line, ListedFile& file, Conversio
     std::string text = fields.extendedDescription;
     if (!text.empty() && text[0] == '\n') text.erase(0, 1);
     file.description = descriptionLines(text);
-  } else if (!fields.description.empty()) {
-    file.description.push_back(fields.description);
+  } else {
+    file.description = descriptionLines(fields.description);
   }
   if (!checkTextBytes(file.name, line, conversion)) return false;
   for (const std::string& text : file.description) {

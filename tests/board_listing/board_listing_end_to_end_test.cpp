@@ -372,6 +372,9 @@ std::vector<BadExport> badExports() {
        "line 1: a line without a file name"},
       {"a JSON file without a name", "synchronet-json",
        "[\n    {\n        \"size\": 10\n    }\n]\n", "line 2: a file without a name"},
+      {"a line break inside a JSON name", "synchronet-json", "[{\"name\": \"A\\nB.ZIP\"}]",
+       "line 1: the byte 0x0A, which no board writes into this export: the file is not the "
+       "export, or it is damaged"},
       {"a description line longer than Mystic stores", "mystic",
        board_exports::mysticList("Doom WADs", {longLine}),
        "line 9: a description line of 51 characters; Mystic writes at most 50: the file is "
