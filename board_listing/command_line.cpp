@@ -3,6 +3,7 @@
 namespace {
 
 const std::string kFormatOption = "--format";
+const std::string kAnyFormat = "auto";
 
 std::string formatList() {
   std::string names;
@@ -45,8 +46,10 @@ std::string parseCommandLine(int argc, const char* const* argv, Options& options
     }
     if (isFormat) {
       if (formatGiven) return "--format is given twice";
-      if (!formatByName(value, options.format)) {
-        return "unknown export format '" + value + "'; the formats are " + formatList();
+      options.anyFormat = value == kAnyFormat;
+      if (!options.anyFormat && !formatByName(value, options.format)) {
+        return "unknown export format '" + value + "'; the formats are " + formatList() + ", " +
+               kAnyFormat;
       }
       formatGiven = true;
       continue;
@@ -79,6 +82,7 @@ std::string usageText() {
          "                    wwiv             wwivutil files list --ext\n"
          "                    enigma-descript  ENiGMA DESCRIPT.ION\n"
          "                    enigma-template  ENiGMA list export (UTF-8)\n"
+         "                    auto             the one of them that the export fits\n"
          "  --help          show this text\n"
          "  --version       show the version\n"
          "\n"

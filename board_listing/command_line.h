@@ -8,6 +8,7 @@
 
 struct Options {
   ExportFormat format = ExportFormat::synchronet;
+  bool anyFormat = false;  // --format auto: the one format the export fits
   bool showHelp = false;
   bool showVersion = false;
   std::string path;  // empty (or "-"): standard input

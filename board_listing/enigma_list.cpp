@@ -25,6 +25,8 @@ constexpr size_t kHeaderLines = 11;
 const std::string kRule(kRuleLength, '-');
 const std::string kExportTitle = " File Base List Export - Generated ";
 const std::string kTotalPrefix = "Total Files: ";
+// The first line of a description that briska wrote; the lines after it carry the game.
+const std::string kGeneratedFirstLine = "\xFE WAD Filename    : ";
 
 std::string characterName(uint32_t character) {
   char text[16];
@@ -120,7 +122,7 @@ Conversion readEnigmaDescriptIon(const std::string& bytes) {
     bool complete = false;
     file.description = splitEscapedLines(description, complete);
     if (!complete) {
-      result.skipped.push_back("line " + std::to_string(line.number) + ": " + file.name +
+      result.notices.push_back("line " + std::to_string(line.number) + ": " + file.name +
                                ": its description does not end with a line break, as ENiGMA "
                                "writes it; kept as it stands, its last line may have been cut "
                                "by the board");
@@ -190,9 +192,17 @@ Conversion readEnigmaTemplateList(const std::string& bytes) {
       skipFile(
           result, file.line, file.name,
           "its text holds " + characterName(character) + ", which code page 437 has no byte for");
-    } else {
-      result.files.push_back(file);
+      first = end;
+      continue;
     }
+    if (file.description.size() == 1 && startsWith(file.description[0], kGeneratedFirstLine)) {
+      result.notices.push_back(
+          "line " + std::to_string(file.line) + ": " + file.name +
+          ": only the first line of its generated description is in the export (ENiGMA "
+          "versions from 2026-04-23 on cut multi-line descriptions in this template), so "
+          "quillor cannot tell its game: use the DESCRIPT.ION export");
+    }
+    result.files.push_back(file);
     first = end;
   }
   checkFileCount(stated, found, "the header line \"Total Files\"", result);

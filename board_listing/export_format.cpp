@@ -33,6 +33,32 @@ const FormatName& formatName(ExportFormat format) {
   return kFormatNames[0];
 }
 
+Conversion readExportOfAnyFormat(const std::string& bytes, ExportFormat& format) {
+  Conversion fitting;
+  std::string names;
+  size_t fits = 0;
+  for (const FormatName& entry : kFormatNames) {
+    Conversion conversion = readExport(entry.format, bytes);
+    if (failed(conversion)) continue;
+    names += (fits == 0 ? "" : ", ") + std::string(entry.name);
+    if (++fits == 1) {
+      fitting = conversion;
+      format = entry.format;
+    }
+  }
+  Conversion result;
+  if (fits == 0) {
+    failAt(result, 0, "the export fits none of the formats; give --format NAME to see why");
+  } else if (fits > 1) {
+    failAt(result, 0, "the export fits more than one format (" + names + "); give --format NAME");
+  } else {
+    result = fitting;
+    result.notices.insert(result.notices.begin(),
+                          "the export is read as " + names + " (--format auto)");
+  }
+  return result;
+}
+
 Conversion readExport(ExportFormat format, const std::string& bytes) {
   switch (format) {
     case ExportFormat::synchronet:

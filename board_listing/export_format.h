@@ -32,4 +32,8 @@ const FormatName& formatName(ExportFormat format);
 // Reads the whole export `bytes` as `format`.
 Conversion readExport(ExportFormat format, const std::string& bytes);
 
+// Reads `bytes` as every format in turn and gives the reading of the one format it fits, with a
+// notice that names it; a fault when it fits none or more than one. `format` gets the format.
+Conversion readExportOfAnyFormat(const std::string& bytes, ExportFormat& format);
+
 #endif

@@ -7,5 +7,5 @@ void failAt(Conversion& conversion, size_t line, const std::string& what) {
 
 void skipFile(Conversion& conversion, size_t line, const std::string& name,
               const std::string& why) {
-  conversion.skipped.push_back("line " + std::to_string(line) + ": skipped " + name + ": " + why);
+  conversion.notices.push_back("line " + std::to_string(line) + ": skipped " + name + ": " + why);
 }

@@ -15,12 +15,12 @@ struct ListedFile {
   size_t line = 0;                       // the export's line where the file begins
 };
 
-// What the reading of one export found: the files in export order, the files left out (each
-// with its reason, for standard error), and the fault that makes the export unusable (empty
-// while it reads well).
+// What the reading of one export found: the files in export order, the notices for standard
+// error (each file left out with its reason, and what the operator should know of a file that
+// is listed), and the fault that makes the export unusable (empty while it reads well).
 struct Conversion {
   std::vector<ListedFile> files;
-  std::vector<std::string> skipped;
+  std::vector<std::string> notices;
   std::string error;
 };
 

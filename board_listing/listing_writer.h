@@ -12,7 +12,7 @@
 constexpr size_t kListingDescriptionColumn = 34;
 
 // The whole listing of `conversion`'s files under the header line that names `board`. A file
-// whose name cannot stand in columns 1 to 33 is left out and recorded in `conversion.skipped`.
+// whose name cannot stand in columns 1 to 33 is left out and recorded in `conversion.notices`.
 std::string writeListing(Conversion& conversion, const char* board);
 
 // A file's first line up to its description: the name, and the size and date when the name

@@ -28,10 +28,12 @@ int convert(const Options& options) {
     report(problem);
     return kStatusBadExport;
   }
-  Conversion conversion = readExport(options.format, bytes);
+  ExportFormat format = options.format;
+  Conversion conversion =
+      options.anyFormat ? readExportOfAnyFormat(bytes, format) : readExport(format, bytes);
   std::string listing;
-  if (!failed(conversion)) listing = writeListing(conversion, formatName(options.format).board);
-  for (const std::string& skipped : conversion.skipped) report(skipped);
+  if (!failed(conversion)) listing = writeListing(conversion, formatName(format).board);
+  for (const std::string& notice : conversion.notices) report(notice);
   if (failed(conversion)) {
     report((options.path.empty() ? std::string("standard input") : options.path) + ": " +
            conversion.error + "; no listing written");

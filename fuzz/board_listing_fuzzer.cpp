@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
   Conversion conversion = readExport(format, bytes);
   if (failed(conversion)) return 0;
-  size_t skippedBefore = conversion.skipped.size();
+  size_t noticesBefore = conversion.notices.size();
   std::string listing = writeListing(conversion, formatName(format).board);
 
   size_t wanted = 1;
@@ -60,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wanted += file.description.empty() ? 1 : file.description.size();
   }
   if (position != listing.size() || checkedLineCount(listing) != wanted) std::abort();
-  if (conversion.skipped.size() - skippedBefore != conversion.files.size() - written) std::abort();
+  if (conversion.notices.size() - noticesBefore != conversion.files.size() - written) std::abort();
   return 0;
 }

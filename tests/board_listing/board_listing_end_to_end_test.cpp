@@ -403,6 +403,8 @@ std::vector<BadExport> badExports() {
        "line " + std::to_string(dosTextLines(listTemplate).size()) +
            ": bytes that are not UTF-8 at byte 32: the file is not ENiGMA's list export, or it "
            "is damaged"},
+      {"an export of no format, with the format left to guess", "auto", "Doom WADs\n",
+       "the export fits none of the formats; give --format NAME to see why"},
       {"a ZIP archive given as a Mystic list", "mystic", std::string("PK\x03\x04\x14\0\0\0", 8),
        "line 1: the byte 0x03, which no board writes into this export: the file is not the "
        "export, or it is damaged"},
@@ -419,6 +421,38 @@ TEST(BoardListingBadExport, GivesAMessageAndStatusOneAndNoListing) {
     EXPECT_EQ(result.output, "") << bad.what;
     EXPECT_EQ(result.errors, "board-listing: AREA.EXP: " + bad.message + "; no listing written\n")
         << bad.what;
+  }
+}
+
+TEST(BoardListingAutoFormat, EachExportFitsItsOwnFormatOnly) {
+  std::vector<AreaFile> area = fileArea();
+  std::vector<BoardFile> files = storedFiles(area, keptWhole);
+  std::vector<BoardFile> utf8Files = files;
+  for (BoardFile& file : utf8Files) {
+    for (std::string& line : file.description) line = utf8Text(line);
+  }
+  const std::vector<std::pair<std::string, std::string>> exports = {
+      {"synchronet", board_exports::synchronetList(files, "25M")},
+      {"synchronet-json", board_exports::synchronetJson(files)},
+      {"mystic",
+       board_exports::mysticList("Doom WADs", storedFiles(area, board_exports::mysticStored))},
+      {"wwiv", board_exports::wwivList("Doom WADs", storedFiles(area, board_exports::wwivListed))},
+      {"enigma-descript", board_exports::enigmaDescriptIon(files)},
+      {"enigma-template", board_exports::enigmaTemplateList(utf8Files)},
+  };
+  for (const auto& [format, exportBytes] : exports) {
+    ScratchDirectory board;
+    writeFile(board.file("AREA.EXP"), exportBytes);
+    RunResult named = test_support::runProgram(test_support::boardListingProgram(),
+                                               {"--format", format, "AREA.EXP"}, board.path);
+    RunResult guessed = test_support::runProgram(test_support::boardListingProgram(),
+                                                 {"--format=auto", "AREA.EXP"}, board.path);
+    EXPECT_EQ(named.status, 0) << format;
+    EXPECT_EQ(guessed.status, 0) << format;
+    EXPECT_EQ(guessed.errors, "board-listing: the export is read as " + format +
+                                  " (--format auto)\n" + named.errors)
+        << format;
+    EXPECT_EQ(guessed.output, named.output) << format;
   }
 }
 
@@ -449,8 +483,12 @@ TEST(BoardListingCommandLine, OptionsAndTheirMistakes) {
       {{"--format", "pcboard"},
        2,
        "",
-       "board-listing: unknown export format 'pcboard'; the formats are " + formats + "\n" +
+       "board-listing: unknown export format 'pcboard'; the formats are " + formats + ", auto\n" +
            tryHelp},
+      {{"--format", "auto", "AREA.EXP"},
+       0,
+       emptyListing,
+       "board-listing: the export is read as wwiv (--format auto)\n"},
       {{"--format", "wwiv", "--format", "wwiv"},
        2,
        "",

@@ -218,10 +218,30 @@ TEST(EnigmaList, DescriptionCutByTheBoardIsKeptAndSaidSo) {
   EXPECT_EQ(conversion.error, "");
   ASSERT_EQ(conversion.files.size(), 1u);
   EXPECT_EQ(conversion.files[0].description, (Lines{"one", "two"}));
-  ASSERT_EQ(conversion.skipped.size(), 1u);
-  EXPECT_EQ(conversion.skipped[0],
+  ASSERT_EQ(conversion.notices.size(), 1u);
+  EXPECT_EQ(conversion.notices[0],
             "line 1: A.ZIP: its description does not end with a line break, as ENiGMA writes "
             "it; kept as it stands, its last line may have been cut by the board");
+}
+
+TEST(EnigmaList, ATemplateListThatCutAGeneratedDescriptionIsSaidSo) {
+  const std::string rule(79, '-');
+  const std::string header = rule +
+                             "\r\nBoard File Base List Export - Generated now\r\n\r\n"
+                             "Search Criteria:\r\n  Area : A\r\n  Terms: \r\n  Tags : \r\n\r\n"
+                             "Total Files: 2 / 1 KB\r\n" +
+                             rule + "\r\n\r\n";
+  Conversion conversion =
+      readEnigmaTemplateList(header +
+                             "KEEP.ZIP               12345     \xE2\x96\xA0 WAD Filename    : "
+                             "KEEP.WAD\r\n"
+                             "README.TXT               300     One line\r\n");
+  EXPECT_EQ(conversion.error, "");
+  ASSERT_EQ(conversion.files.size(), 2u);
+  EXPECT_EQ(conversion.notices,
+            Lines{"line 12: KEEP.ZIP: only the first line of its generated description is in the "
+                  "export (ENiGMA versions from 2026-04-23 on cut multi-line descriptions in this "
+                  "template), so quillor cannot tell its game: use the DESCRIPT.ION export"});
 }
 
 TEST(EnigmaList, TemplateFileLine) {
@@ -310,7 +330,7 @@ TEST(ListingWriter, FirstLineAndSkippedNames) {
   EXPECT_EQ(writeListing(conversion, "WWIV file list"),
             "WWIV file list, converted by board-listing\r\n" + exact.name + "first\r\n" +
                 std::string(33, ' ') + "\r\n" + std::string(33, ' ') + "third\r\n");
-  EXPECT_EQ(conversion.skipped,
+  EXPECT_EQ(conversion.notices,
             Lines{"line 9: skipped " + tooLong.name +
                   ": its name is longer than 33 characters, so its description cannot start "
                   "in column 34"});
