@@ -1,5 +1,6 @@
 // Fuzz target: one board export through board-listing's reader and listing writer. The input's
-// first byte chooses the export's format; the rest is the export. A listing that comes out must
+// first byte chooses the export's format (one value past the last format: the one it fits); the
+// rest is the export. A listing that comes out must
 // be DOS text that quillor reads line for line as written: a header line, then for each listed
 // file its first line (the name from column 1, the description from column 34) and one line
 // per further description line, indented to column 34.
@@ -33,9 +34,16 @@ std::string::size_type checkedLineCount(const std::string& listing) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  ExportFormat format = kFormatNames[data[0] % kFormatCount].format;
+  size_t selector = data[0] % (kFormatCount + 1);
   std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  Conversion conversion = readExport(format, bytes);
+  ExportFormat format = ExportFormat::synchronet;
+  Conversion conversion;
+  if (selector == kFormatCount) {
+    conversion = readExportOfAnyFormat(bytes, format);
+  } else {
+    format = kFormatNames[selector].format;
+    conversion = readExport(format, bytes);
+  }
   if (failed(conversion)) return 0;
   size_t noticesBefore = conversion.notices.size();
   std::string listing = writeListing(conversion, formatName(format).board);
