@@ -143,6 +143,16 @@ struct Recipe {
   bool fromStandardInput = false;
 };
 
+// A recipe over the file area of every package for `format`, whose listing's header line
+// names `board`.
+Recipe newRecipe(const std::string& format, const std::string& board) {
+  Recipe recipe;
+  recipe.format = format;
+  recipe.board = board;
+  recipe.area = fileArea();
+  return recipe;
+}
+
 // The whole nightly road: the export through board-listing into a listing, the listing
 // through quillor into the master list.
 void checkRecipe(const Recipe& recipe) {
@@ -188,10 +198,7 @@ std::vector<BoardFile> storedFiles(const std::vector<AreaFile>& area, Storage st
 std::vector<std::string> keptWhole(const std::vector<std::string>& diz) { return diz; }
 
 TEST(BoardListingRecipe, SynchronetTextList) {
-  Recipe recipe;
-  recipe.area = fileArea();
-  recipe.format = "synchronet";
-  recipe.board = "Synchronet file list";
+  Recipe recipe = newRecipe("synchronet", "Synchronet file list");
   std::vector<BoardFile> files = storedFiles(recipe.area, keptWhole);
   recipe.exportBytes = board_exports::synchronetList(files, "57K");
   recipe.listed = files;
@@ -212,10 +219,7 @@ TEST(BoardListingRecipe, SynchronetListWithAHeaderLineIsReadByQuillorAsItIs) {
 }
 
 TEST(BoardListingRecipe, SynchronetJsonList) {
-  Recipe recipe;
-  recipe.area = fileArea();
-  recipe.format = "synchronet-json";
-  recipe.board = "Synchronet JSON file list";
+  Recipe recipe = newRecipe("synchronet-json", "Synchronet JSON file list");
   std::vector<BoardFile> files = storedFiles(recipe.area, keptWhole);
   // README.TXT has no stored DIZ: its one-line description stands for it, as in the text list.
   recipe.exportBytes = board_exports::synchronetJson(files, {"README.TXT"});
@@ -226,8 +230,7 @@ TEST(BoardListingRecipe, SynchronetJsonList) {
 }
 
 TEST(BoardListingRecipe, MysticAllFilesList) {
-  Recipe recipe;
-  recipe.area = fileArea();
+  Recipe recipe = newRecipe("mystic", "Mystic all-files list");
   // An uploader's line longer than Mystic keeps, and a control byte Mystic deletes.
   recipe.area[1].file.description = {"A map editor for DOS, with its own manual and sample maps",
                                      "by \x01Someone"};
@@ -235,8 +238,6 @@ TEST(BoardListingRecipe, MysticAllFilesList) {
                         describedWad("LONGNITE.WAD", {"MAP01"})},
                        ""};
   recipe.area.push_back(longName);
-  recipe.format = "mystic";
-  recipe.board = "Mystic all-files list";
   std::vector<BoardFile> files = storedFiles(recipe.area, board_exports::mysticStored);
   ASSERT_EQ(files[1].description,
             (std::vector<std::string>{"A map editor for DOS, with its own manual and samp",
@@ -257,10 +258,7 @@ TEST(BoardListingRecipe, MysticAllFilesList) {
 }
 
 TEST(BoardListingRecipe, WwivFileList) {
-  Recipe recipe;
-  recipe.area = fileArea();
-  recipe.format = "wwiv";
-  recipe.board = "WWIV file list";
+  Recipe recipe = newRecipe("wwiv", "WWIV file list");
   std::vector<BoardFile> files = storedFiles(recipe.area, board_exports::wwivListed);
   recipe.exportBytes = board_exports::wwivList("Doom WADs", files);
   for (BoardFile& file : files) {
@@ -273,10 +271,7 @@ TEST(BoardListingRecipe, WwivFileList) {
 }
 
 TEST(BoardListingRecipe, EnigmaDescriptIon) {
-  Recipe recipe;
-  recipe.area = fileArea();
-  recipe.format = "enigma-descript";
-  recipe.board = "ENiGMA DESCRIPT.ION";
+  Recipe recipe = newRecipe("enigma-descript", "ENiGMA DESCRIPT.ION");
   std::vector<BoardFile> files = storedFiles(recipe.area, keptWhole);
   recipe.exportBytes = board_exports::enigmaDescriptIon(files);
   for (BoardFile& file : files) {
@@ -306,11 +301,8 @@ std::string utf8Text(const std::string& bytes) {
 }
 
 TEST(BoardListingRecipe, EnigmaTemplateListInUtf8) {
-  Recipe recipe;
-  recipe.area = fileArea();
+  Recipe recipe = newRecipe("enigma-template", "ENiGMA list export");
   recipe.area[1].file.description = {"A map editor", "", "for DOS, r\x82sum\x82"};
-  recipe.format = "enigma-template";
-  recipe.board = "ENiGMA list export";
   std::vector<BoardFile> files = storedFiles(recipe.area, keptWhole);
   std::vector<BoardFile> utf8Files = files;
   for (BoardFile& file : utf8Files) {
