@@ -11,13 +11,13 @@ set(BRISKA_QUILLOR_PACKAGE_NAME briska-quillor)
 set(BRISKA_QUILLOR_MAINTAINER "briska-quillor maintainers <maintainers@briska-quillor.invalid>"
     CACHE STRING "Maintainer field of the Debian package (\"Name <address>\")")
 
-install(TARGETS briska quillor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS briska quillor board-listing RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages are installed compressed, as Debian expects; gzip -n keeps the result the same
 # from one build to the next.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 set(manual_pages)
-foreach(page briska.1 quillor.1 briska-upload-test.1)
+foreach(page briska.1 quillor.1 briska-upload-test.1 board-listing.1)
   set(source "${PROJECT_SOURCE_DIR}/man/${page}")
   set(compressed "${PROJECT_BINARY_DIR}/man/${page}.gz")
   add_custom_command(
@@ -56,7 +56,9 @@ player starts, keeping the uploader's own description below it.
 .
 quillor runs from the nightly event: it reads LIST.DAT, picks the entries
 that briska described out of the board's file listings and writes a
-master list with one line per WAD, tagged with its game.
+master list with one line per WAD, tagged with its game. board-listing
+turns the file-list exports of Synchronet, Mystic, WWIV and ENiGMA into
+the listing layout that quillor reads.
 .
 An upload tester for ZIP, 7z, RAR, LHA and ARJ archives and bare WAD files
 is included.")
