@@ -160,6 +160,19 @@ add l.grep "$listing_label" "grep -c (WAD in columns 36-38)" peer -- -o "$work/l
   env LC_ALL=C grep -c '^.\{35\}WAD' "$listing"
 add l.wc "$listing_label" "wc -l (floor)" floor -- -o "$work/l.wc.out" wc -l "$listing"
 
+# The upload tester on a ZIP of freedoom2.wad. Each run starts from a fresh copy of the upload,
+# as the tester rewrites it; the floor unpacks the WAD once and adds one small file to a copy
+# of the archive with zip, so both copy the archive once and write it once more.
+upload_zip=$work/tester/FREEDOOM2.ZIP
+upload_label="(d) upload: ZIP of freedoom2.wad, $(($(stat -c %s "$upload_zip") / 1000000)) MB"
+add d.tester "$upload_label" "briska-upload-test" program -- -C "$work/tester" -o /dev/null \
+  env BRISKA="$briska" sh -c 'cp "$1" run.zip && exec "$2" run.zip' _ "$upload_zip" \
+  "$top/contrib/briska-upload-test"
+add d.floor "$upload_label" "bsdtar -xOf, then zip adds a file to a copy (floor)" floor -- \
+  -C "$work/tester" -o /dev/null sh -c \
+  'bsdtar -xOf "$1" freedoom2.wad >/dev/null && cp "$1" copy.zip && exec zip -q copy.zip small.txt' \
+  _ "$upload_zip"
+
 # Runs command ID once under the timer and appends its time; a command that fails is marked,
 # and a failing program fails the bench.
 status=0
@@ -194,8 +207,13 @@ time_case() { # time_case KEY REPETITIONS
 }
 
 say "Timing: WADs ${wad_reps}x, listing ${listing_reps}x, alternating"
-for key in a b c; do time_case "$key" "$wad_reps"; done
+for key in a b c d; do time_case "$key" "$wad_reps"; done
 time_case l "$listing_reps"
+# The tester's runs count only if they described the upload.
+if [ -z "${broken[d.tester]:-}" ] &&
+  ! bsdtar -tf "$work/tester/run.zip" 2> /dev/null | grep -qx FILE_ID.DIZ; then
+  broken[d.tester]="no FILE_ID.DIZ in the upload: $(head -n 1 "$work/d.tester.err")"
+fi
 
 for id in "${!broken[@]}"; do
   role=$(awk -F'\t' -v id="$id" '$1 == id { print $4 }' "$cases")
@@ -274,7 +292,9 @@ count_instructions quillor "$listing_label" "$(stat -c %s "$listing")" byte "$wo
     "$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) memory"
   echo "system: $( (. /etc/os-release && echo "$PRETTY_NAME") 2> /dev/null), kernel $(uname -r)"
   echo "peers: $("$deutex" --version 2>&1 | head -n 1), $(mawk -W version 2>&1 | head -n 1)," \
-    "$(grep --version | head -n 1), $(tail --version | head -n 1)"
+    "$(grep --version | head -n 1), $(tail --version | head -n 1)," \
+    "$(bsdtar --version | head -n 1), $(zip -v | sed -n 2p | sed 's/^ *//; s/ by .*//')," \
+    "$(python3 --version)"
 } > "$results/context"
 python3 "$bench/report.py" "$results" "$top"
 exit "$status"

@@ -1,5 +1,5 @@
-# The zip for Windows boards: BRISKA.EXE, QUILLOR.EXE, READ.ME and LICENSE.TXT (DOS text), side
-# by side.
+# The zip for Windows boards: BRISKA.EXE, QUILLOR.EXE, BOARD-LISTING.EXE, READ.ME and
+# LICENSE.TXT (DOS text), side by side.
 #
 #   cmake --workflow --preset windows    builds build-windows/briska-quillor-1.1b-windows-x64.zip
 #
@@ -15,7 +15,7 @@ configure_file("${PROJECT_SOURCE_DIR}/docs/READ.ME" "${windows_readme}" @ONLY
 set(windows_licence "${PROJECT_BINARY_DIR}/LICENSE.TXT")
 configure_file("${PROJECT_SOURCE_DIR}/LICENSE" "${windows_licence}" @ONLY NEWLINE_STYLE DOS)
 
-install(TARGETS briska quillor RUNTIME DESTINATION .)
+install(TARGETS briska quillor board-listing RUNTIME DESTINATION .)
 install(FILES "${windows_readme}" "${windows_licence}" DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The zip for Windows boards: BRISKA.EXE, QUILLOR.EXE, READ.ME and LICENSE.TXT (LICENSE) and
-# nothing else; both texts are DOS text in code page 437 (here plain ASCII) with CR LF line ends; both programs are 64-bit
-# console programs that need no DLL beyond those that come with Windows.
+# The zip for Windows boards: BRISKA.EXE, QUILLOR.EXE, BOARD-LISTING.EXE, READ.ME and
+# LICENSE.TXT (LICENSE) and nothing else; both texts are DOS text in code page 437 (here plain
+# ASCII) with CR LF line ends; the programs are 64-bit console programs that need no DLL beyond
+# those that come with Windows.
 #
 #   package_test.sh ZIP
 export LC_ALL=C
@@ -13,7 +14,7 @@ zip=${1:?the zip of the Windows build}
 unzip -q -d "$root/zip" "$zip" || fail "cannot unpack $zip"
 
 names=$(cd "$root/zip" && find . -mindepth 1 | sed 's|^\./||' | sort | tr '\n' ' ')
-[[ $names == "BRISKA.EXE LICENSE.TXT QUILLOR.EXE READ.ME " ]] || fail "the zip holds: $names"
+[[ $names == "BOARD-LISTING.EXE BRISKA.EXE LICENSE.TXT QUILLOR.EXE READ.ME " ]] || fail "the zip holds: $names"
 
 for text in READ.ME LICENSE.TXT; do
   readme=$root/zip/$text
@@ -27,7 +28,7 @@ for text in READ.ME LICENSE.TXT; do
 done
 tr -d '\r' <"$root/zip/LICENSE.TXT" | cmp -s - "$here/../../LICENSE" || fail "LICENSE.TXT is not LICENSE"
 
-for program in BRISKA.EXE QUILLOR.EXE; do
+for program in BRISKA.EXE QUILLOR.EXE BOARD-LISTING.EXE; do
   headers=$(x86_64-w64-mingw32-objdump -p "$root/zip/$program") || fail "$program is no PE file"
   grep -q '^Magic[[:space:]]*020b' <<<"$headers" || fail "$program is not a 64-bit program"
   grep -q '^Subsystem[[:space:]]*00000003' <<<"$headers" || fail "$program is not a console program"
