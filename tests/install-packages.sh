@@ -20,6 +20,7 @@ needed=(
   "zip|zip"
   "unzip|unzip"
   "zipinfo|unzip"
+  "lzma|xz-utils"
   "bsdtar|libarchive-tools"
   "7z|p7zip-full"
   "arj|arj"

@@ -99,8 +99,10 @@ def owner(executable):
             candidates.add("/usr" + path)
     for path in candidates:
         result = subprocess.run(["dpkg", "-S", path], capture_output=True, text=True)
-        if result.returncode == 0:
-            return result.stdout.split(":")[0].split(",")[0].strip()
+        for line in result.stdout.splitlines():
+            # "diversion by dash from: /bin/sh" and the like say who diverted, not who owns.
+            if not line.startswith("diversion by "):
+                return line.split(":")[0].split(",")[0].strip()
     return None
 
 

@@ -36,4 +36,4 @@ for program in BRISKA.EXE QUILLOR.EXE BOARD-LISTING.EXE; do
   [[ $dlls == "KERNEL32.dll msvcrt.dll " ]] || fail "$program needs the DLLs $dlls"
 done
 
-finish "the Windows zip holds the two programs, READ.ME and LICENSE.TXT"
+finish "the Windows zip holds the three programs, READ.ME and LICENSE.TXT"
