@@ -42,6 +42,11 @@ for architecture in "${architectures[@]}"; do
   gconv=$binary_dir/target-libc/usr/lib/$triplet/gconv
   if [[ ! -d $gconv ]]; then
     mkdir -p "$binary_dir/target-libc"
+    # apt finds a package of another architecture once dpkg knows that architecture.
+    if ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
+      dpkg --add-architecture "$architecture"
+      apt-get update -qq </dev/null >/dev/null 2>&1 || { echo "cross: apt-get update failed"; exit 1; }
+    fi
     (cd "$scratch" && apt-get download "libc6:$architecture" >/dev/null 2>&1) ||
       { echo "cross: cannot fetch libc6:$architecture"; exit 1; }
     dpkg-deb -x "$scratch"/libc6_*_"$architecture".deb "$binary_dir/target-libc"
