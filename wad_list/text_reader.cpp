@@ -89,6 +89,7 @@ RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
 
 void resetReader(TextReader& reader) {
   reader.source = ByteSource{};
+  reader.onStandardInput = false;
   reader.position = 0;
   reader.length = 0;
   reader.inputExhausted = true;
@@ -100,7 +101,9 @@ void resetReader(TextReader& reader) {
 RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocation where) {
   resetReader(reader);
   if (length == 0) {
-    attachSource(reader, descriptorSource(platform::kStandardInput));
+    if (!reader.standardInputEnded)
+      attachSource(reader, descriptorSource(platform::kStandardInput));
+    reader.onStandardInput = true;
     return kNoError;
   }
   RuntimeError error = copyPath(reader.path, path, length, where);
@@ -224,6 +227,7 @@ RuntimeError atEnd(TextReader& reader, bool& result, CodeLocation where) {
   bool available = false;
   RuntimeError error = fill(reader, available, where);
   result = !available || reader.buffer[reader.position] == static_cast<unsigned char>(kEndOfData);
+  if (result && reader.onStandardInput) reader.standardInputEnded = true;
   return error;
 }
 
