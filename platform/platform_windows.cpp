@@ -633,8 +633,9 @@ BOOL WINAPI removeFilesOnControlEvent(DWORD event) {
     // The writer's own handle shares deletion, so the file goes once the process has ended.
     if (widen(path, wide) == 0) ::DeleteFileW(wide.text);
   }
-  // The default handler ends the process as the event ends it without one.
-  return FALSE;
+  // As the console's default handler ends a process on these events.
+  ::ExitProcess(STATUS_CONTROL_C_EXIT);
+  return TRUE;
 }
 
 bool lockWriterByte(HANDLE file) {

@@ -90,9 +90,10 @@ run_on_full_disk() {
   expected_errors=
 }
 
-# The platform's words for a full disk, which quillor's line on standard error gives.
+# The platform's words for a full disk, which quillor's line on standard error gives (Wine's
+# for the Windows programs).
 if [[ ${PROGRAMS_PLATFORM:-} == windows ]]; then
-  disk_full_words="There is not enough space on the disk"
+  disk_full_words="Disk full"
 else
   disk_full_words="No space left on device"
 fi
