@@ -66,7 +66,7 @@ inline size_t textRunLength(const unsigned char* bytes, size_t count) {
   return at;
 }
 
-// Makes at least one byte available in the reader's window unless the input is exhausted.
+// Makes at least one byte available in the reader's buffer unless the input is exhausted.
 RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
   if (reader.position < reader.length) {
     available = true;
@@ -160,7 +160,7 @@ RuntimeError readLine(TextReader& reader, char* cells, size_t capacity, size_t& 
   if (inWindow > 0) {
     const unsigned char* bytes = reader.buffer + position;
     size_t run = textRunLength(bytes, inWindow);
-    // A CR at the window's end may have its LF in the next refill.
+    // A CR at the buffer's end may have its LF in the next refill.
     bool lineEndKnown =
         run < inWindow &&
         (bytes[run] != static_cast<unsigned char>(kCarriageReturn) || run + 1 < inWindow);

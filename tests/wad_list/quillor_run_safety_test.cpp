@@ -85,6 +85,15 @@ const std::string kKeepEntry =
     boardEntry("KEEP.ZIP", {fileNameLine("KEEP.WAD"), versionLine("DOOM ][")});
 const std::string kKeepListing = boardListing({kKeepEntry});
 
+// Runs quillor in `board`, killed (and the case failed) should it hang.
+RunResult runWithinHangTime(const ScratchDirectory& board) {
+  RunOptions options;
+  options.timeoutSeconds = kHangSeconds;
+  RunResult result = runQuillor(board, options);
+  EXPECT_FALSE(result.timedOut);
+  return result;
+}
+
 // A listing of KEEP.ZIP's entry, the only one that goes to the master list.
 void writeKeepListing(const ScratchDirectory& board, const std::string& name) {
   writeFile(board.file(name), kKeepListing);
@@ -282,10 +291,7 @@ TEST(QuillorRuns, AFifoDestinationWithoutAReaderStopsTheRunAtOnce) {
   ASSERT_EQ(mkfifo(board.file("MASTER.LST").c_str(), 0644), 0);
   writeKeepListing(board, "AREA1.LST");
   writeFile(board.file("LIST.DAT"), listDat("MASTER.LST", "NO", "1", {"AREA1.LST"}));
-  RunOptions options;
-  options.timeoutSeconds = kHangSeconds;
-  RunResult result = runQuillor(board, options);
-  EXPECT_FALSE(result.timedOut);
+  RunResult result = runWithinHangTime(board);
   EXPECT_EQ(result.output,
             ".Dat file located.  Reading...\r\n"
             "Destination = MASTER.LST\r\nAutoDiz = NO\r\n1 File\r\n"
@@ -300,10 +306,7 @@ TEST(QuillorRuns, AFifoListDescriptionWithoutAReaderStopsTheRunAfterTheList) {
   ASSERT_EQ(mkfifo(board.file("file_id.diz").c_str(), 0644), 0);
   writeKeepListing(board, "AREA1.LST");
   writeFile(board.file("LIST.DAT"), listDat("MASTER.LST", "YES", "1", {"AREA1.LST"}));
-  RunOptions options;
-  options.timeoutSeconds = kHangSeconds;
-  RunResult result = runQuillor(board, options);
-  EXPECT_FALSE(result.timedOut);
+  RunResult result = runWithinHangTime(board);
   EXPECT_EQ(result.output, echoed("MASTER.LST", "YES", "1 File", {"AREA1.LST"}) + entries(1) +
                                "Runtime error 006 at 0004:0001.\r\n");
   EXPECT_EQ(result.status, 6);
