@@ -115,7 +115,8 @@ int finish(RuntimeError error) {
   }
   discard(masterList);
   discard(listDescription);
-  // When the console itself failed, there is nowhere left to report; the status still tells.
+  // When the console itself failed, its line cannot be shown; standard error and the status
+  // still tell.
   if (!failed(writeRuntimeError(console, error, kAtRuntimeError))) {
     (void)flush(console, kAtRuntimeError);
   }

@@ -198,7 +198,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       result.timedOut = true;
       break;
     }
-    if (waiting && holdsNameBeginning(workingDirectory, options.waitingNamePrefix)) {
+    if (waiting && result.output.find(options.waitingOutput) != std::string::npos &&
+        holdsNameBeginning(workingDirectory, options.waitingNamePrefix)) {
       waiting = false;
       result.sawWaitingName = true;
       if (options.whenWaiting) options.whenWaiting(static_cast<int>(child));

@@ -18,10 +18,12 @@ struct RunOptions {
   bool terminalOutput = false;           // standard output is a pseudo-terminal in raw mode
   std::vector<std::string> environment;  // NAME=VALUE settings added to the program's
   // With a prefix: standard input stays open after `standardInput` until a name that begins
-  // with `waitingNamePrefix` shows in the working directory; then `whenWaiting` runs with the
-  // child's process id (for instance to send it a signal, or to run another program), and
-  // standard input gets `laterInput` and then its end.
+  // with `waitingNamePrefix` shows in the working directory (and standard output has shown
+  // `waitingOutput`, when that is set); then `whenWaiting` runs with the child's process id
+  // (for instance to send it a signal, or to run another program), and standard input gets
+  // `laterInput` and then its end.
   std::string waitingNamePrefix;
+  std::string waitingOutput;
   std::function<void(int processId)> whenWaiting;
   std::string laterInput;
 };

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -173,6 +174,8 @@ void expectInterruptLeavesTheEarlierList(int signalNumber) {
   prepareStandardInputRun(board);
   RunOptions options;
   options.waitingNamePrefix = "QUILLOR-";
+  // The echo is shown before the run reads its listing, so the run then waits on its input.
+  options.waitingOutput = echoed("MASTER.LST", "NO", "1 File", {""});
   // Standard input stays open until the run has ended: on Windows the interrupt is handled in
   // a thread of its own, while the run would go on reading.
   options.whenWaiting = [signalNumber](int processId) {
@@ -315,6 +318,34 @@ TEST(QuillorRuns, AFifoListDescriptionWithoutAReaderStopsTheRunAfterTheList) {
   EXPECT_EQ(readFile(board.file("MASTER.LST")), kKeepTagged + "\r\n");
 }
 
+// Starts a process that holds the FIFO at `path` open for writing with `bytes` in it, and
+// closes its end once a reader has taken them all, so that the reader then sees the end. It
+// has written when this returns; a reader that never comes ends it after kHangSeconds.
+pid_t startFifoWriter(const std::string& path, const std::string& bytes) {
+  // A reader of this process's own, so that the writer's open does not wait, held until the
+  // bytes are in the FIFO.
+  int holder = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (holder < 0) return -1;
+  pid_t writer = fork();
+  if (writer == 0) {
+    alarm(kHangSeconds);
+    close(holder);
+    int fifo = open(path.c_str(), O_WRONLY);
+    if (fifo < 0 || write(fifo, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      _exit(1);
+    }
+    for (int waiting = 0;; usleep(10000)) {
+      if (ioctl(fifo, FIONREAD, &waiting) != 0 || waiting == 0) break;
+    }
+    _exit(0);
+  }
+  for (int held = 0; writer > 0 && held < static_cast<int>(bytes.size()); usleep(10000)) {
+    if (ioctl(holder, FIONREAD, &held) != 0) break;
+  }
+  close(holder);
+  return writer;
+}
+
 TEST(QuillorRuns, AFifoListingWithoutAWriterReadsAsEmptyAndOneWithAWriterAsAStream) {
   SKIP_FOR_WINDOWS_PROGRAMS(kWineFifos);
   ScratchDirectory board;
@@ -328,16 +359,8 @@ TEST(QuillorRuns, AFifoListingWithoutAWriterReadsAsEmptyAndOneWithAWriterAsAStre
   EXPECT_EQ(alone.status, 0);
   EXPECT_EQ(readFile(board.file("MASTER.LST")), "");
 
-  // A writer that waits for the reader, then writes the listing and closes its end.
-  pid_t writer = fork();
-  ASSERT_GE(writer, 0);
-  if (writer == 0) {
-    alarm(kHangSeconds);  // a reader that never comes ends the writer too
-    int fifo = open(board.file("AREA1.LST").c_str(), O_WRONLY);
-    bool whole = fifo >= 0 && write(fifo, kKeepListing.data(), kKeepListing.size()) ==
-                                  static_cast<ssize_t>(kKeepListing.size());
-    _exit(whole ? 0 : 1);
-  }
+  pid_t writer = startFifoWriter(board.file("AREA1.LST"), kKeepListing);
+  ASSERT_GT(writer, 0);
   RunResult streamed = runQuillor(board, options);
   int writerStatus = -1;
   waitpid(writer, &writerStatus, 0);
