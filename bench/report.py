@@ -105,6 +105,8 @@ def main():
     for key in ("b", "c"):
         target(f"briska within 3x the floor on ({key})", ratio(f"{key}.briska", f"{key}.floor"),
                lambda v: v <= 3, "briska", "briska ÷ floor", f"({key})")
+    target("briska-upload-test within 2x the floor on (d)", ratio("d.tester", "d.floor"),
+           lambda v: v <= 2, "briska-upload-test", "tester ÷ floor", "(d)")
     target("quillor faster than grep -c", ratio("l.grep", "l.quillor"), lambda v: v > 1,
            "quillor", "grep ÷ quillor", "")
     target("quillor at least 3x faster than the awk program", ratio("l.awk", "l.quillor"),

@@ -6,8 +6,8 @@
 #   bench/run.sh --reps N   the full run with N repetitions of every command
 #
 # It installs the Debian packages it needs when they are missing (as root), builds both
-# programs in build-bench/, makes its inputs in a temporary directory that it removes at the
-# end, runs each program and its peers alternately, and prints the medians, their ratios, the
+# programs in build-bench/, makes its inputs (bench/make_inputs.sh) in a temporary directory
+# that it removes at the end, runs each program and its peers alternately, and prints the medians, their ratios, the
 # peak memory and the instruction counts. The figures decide nothing: the exit status is 0
 # when every command worked and non-zero when one failed.
 set -euo pipefail
@@ -50,39 +50,10 @@ say() { printf '%s\n' "$*" >&2; }
 fail() { say "bench/run.sh: $*"; exit 1; }
 
 # ---------------------------------------------------------------------------------------------
-# Packages: each command the bench runs, and the Debian package that brings it.
+# Packages: the build tools and the peers, installed (as root) when missing.
+bash "$top/tests/install-packages.sh" --bench
 deutex=/usr/games/deutex
-freedoom_wad() { dpkg -L freedoom 2>/dev/null | grep '/freedoom2\.wad$' | head -n 1; }
-missing=()
-need() { # need COMMAND PACKAGE
-  command -v "$1" > /dev/null 2>&1 || missing+=("$2")
-}
-need cmake cmake
-need ninja ninja-build
-need g++ g++
-need python3 python3
-need mawk mawk
-need valgrind valgrind
-need callgrind_annotate valgrind
-need "$deutex" deutex
-need /usr/bin/time time
-need grep grep
-need tail coreutils
-[ -n "$(freedoom_wad)" ] || missing+=(freedoom)
-[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)  # the project's configure needs it
-if [ ${#missing[@]} -gt 0 ]; then
-  packages=$(printf '%s\n' "${missing[@]}" | sort -u | tr '\n' ' ')
-  if [ "$(id -u)" -ne 0 ]; then
-    fail "missing packages: $packages(install them as root, or run the bench as root)"
-  fi
-  say "Installing $packages"
-  apt-get update -qq > /dev/null
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $packages \
-    > /dev/null
-fi
-freedoom2=$(freedoom_wad)
-[ -f "$freedoom2" ] || fail "freedoom2.wad not found in the freedoom package"
+freedoom2=/usr/share/games/doom/freedoom2.wad
 
 # ---------------------------------------------------------------------------------------------
 # Build: the two programs in release mode, and the timer.
@@ -115,15 +86,16 @@ fi
 cleanup() { rm -rf "$work" ${shm:+"$shm"}; }
 if [ "${BENCH_KEEP:-0}" = 1 ]; then say "Keeping $work"; else trap cleanup EXIT; fi
 results=$work/results
-mkdir -p "$results/times" "$work/iwad" "$work/upload" "$work/deutex" "$work/list"
+mkdir -p "$results/times"
 
 say "Making the inputs in $work"
-ln -s "$freedoom2" "$work/iwad/doom2.wad"  # deutex needs an iwad, even to list a wad
+bash "$bench/make_inputs.sh" "$work" "$briska" "$freedoom2" "$large_lumps" "$large_things" \
+  "$huge_lumps" "$listing_bytes" "$small_listing_bytes" ${shm:+"$shm"}
 wad_a=$freedoom2
 wad_b=$work/big.wad
 wad_c=$work/huge.wad
-python3 "$bench/make_wad.py" "$wad_b" --lumps "$large_lumps" --things "$large_things" > /dev/null
-python3 "$bench/make_wad.py" "$wad_c" --lumps "$huge_lumps" --things 1000 > /dev/null
+listing=$work/listing.txt
+listing_small=$work/listing-small.txt
 
 # The directory's bytes of a WAD, and whether they end the file (for the floor).
 directory_bytes() {
@@ -136,36 +108,6 @@ ends_file = offset + 16 * count == os.path.getsize(path)
 print(16 * count, offset, "yes" if ends_file else "no")
 EOF
 }
-
-# Descriptions that briska writes, for the listing: one upload per kind of WAD, each with its
-# author's FILE_ID.DIZ.
-descriptions=()
-for game in doom2 doom1 both none; do
-  upload=$work/desc-$game
-  mkdir -p "$upload"
-  python3 "$bench/make_wad.py" "$upload/$game.wad" --lumps 400 --maps 3 --game "$game" \
-    > /dev/null
-  printf 'Three new levels (%s), made for the board.\r\nPlay them on skill 4 with a friend.\r\n' \
-    "$game" > "$upload/FILE_ID.DIZ"
-  (cd "$upload" && "$briska" "$game.wad" > /dev/null) || fail "briska failed on $game.wad"
-  descriptions+=("$(echo "$game" | tr a-z A-Z | cut -c1-4).WAD=$upload/FILE_ID.DIZ")
-done
-listing=$work/listing.txt
-listing_small=$work/listing-small.txt
-python3 "$bench/make_listing.py" "$listing" --bytes "$listing_bytes" "${descriptions[@]}" \
-  > /dev/null
-python3 "$bench/make_listing.py" "$listing_small" --bytes "$small_listing_bytes" \
-  "${descriptions[@]}" > /dev/null
-printf '%s\r\nNO\r\n1\r\n%s\r\n' "$work/list/MASTER.LST" "$listing" > "$work/list/LIST.DAT"
-mkdir -p "$work/list-small"
-printf '%s\r\nNO\r\n1\r\n%s\r\n' "$work/list-small/MASTER.LST" "$listing_small" \
-  > "$work/list-small/LIST.DAT"
-printf 'A level for the board, by its author.\r\n' > "$work/upload/FILE_ID.DIZ"
-if [ -n "$shm" ]; then
-  mkdir -p "$shm/upload" "$shm/list"
-  cp "$work/upload/FILE_ID.DIZ" "$shm/upload/"
-  printf '%s\r\nNO\r\n1\r\n%s\r\n' "$shm/list/MASTER.LST" "$listing" > "$shm/list/LIST.DAT"
-fi
 
 # ---------------------------------------------------------------------------------------------
 # The commands: an id, the input's label, the command's label, its role, and how to run it.
@@ -218,6 +160,19 @@ add l.grep "$listing_label" "grep -c (WAD in columns 36-38)" peer -- -o "$work/l
   env LC_ALL=C grep -c '^.\{35\}WAD' "$listing"
 add l.wc "$listing_label" "wc -l (floor)" floor -- -o "$work/l.wc.out" wc -l "$listing"
 
+# The upload tester on a ZIP of freedoom2.wad. Each run starts from a fresh copy of the upload,
+# as the tester rewrites it; the floor unpacks the WAD once and adds one small file to a copy
+# of the archive with zip, so both copy the archive once and write it once more.
+upload_zip=$work/tester/FREEDOOM2.ZIP
+upload_label="(d) upload: ZIP of freedoom2.wad, $(($(stat -c %s "$upload_zip") / 1000000)) MB"
+add d.tester "$upload_label" "briska-upload-test" program -- -C "$work/tester" -o /dev/null \
+  env BRISKA="$briska" sh -c 'cp "$1" run.zip && exec "$2" run.zip' _ "$upload_zip" \
+  "$top/contrib/briska-upload-test"
+add d.floor "$upload_label" "bsdtar -xOf, then zip adds a file to a copy (floor)" floor -- \
+  -C "$work/tester" -o /dev/null sh -c \
+  'bsdtar -xOf "$1" freedoom2.wad >/dev/null && cp "$1" copy.zip && exec zip -q copy.zip small.txt' \
+  _ "$upload_zip"
+
 # Runs command ID once under the timer and appends its time; a command that fails is marked,
 # and a failing program fails the bench.
 status=0
@@ -252,8 +207,13 @@ time_case() { # time_case KEY REPETITIONS
 }
 
 say "Timing: WADs ${wad_reps}x, listing ${listing_reps}x, alternating"
-for key in a b c; do time_case "$key" "$wad_reps"; done
+for key in a b c d; do time_case "$key" "$wad_reps"; done
 time_case l "$listing_reps"
+# The tester's runs count only if they described the upload.
+if [ -z "${broken[d.tester]:-}" ] &&
+  ! bsdtar -tf "$work/tester/run.zip" 2> /dev/null | grep -qx FILE_ID.DIZ; then
+  broken[d.tester]="no FILE_ID.DIZ in the upload: $(head -n 1 "$work/d.tester.err")"
+fi
 
 for id in "${!broken[@]}"; do
   role=$(awk -F'\t' -v id="$id" '$1 == id { print $4 }' "$cases")
@@ -332,7 +292,9 @@ count_instructions quillor "$listing_label" "$(stat -c %s "$listing")" byte "$wo
     "$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) memory"
   echo "system: $( (. /etc/os-release && echo "$PRETTY_NAME") 2> /dev/null), kernel $(uname -r)"
   echo "peers: $("$deutex" --version 2>&1 | head -n 1), $(mawk -W version 2>&1 | head -n 1)," \
-    "$(grep --version | head -n 1), $(tail --version | head -n 1)"
+    "$(grep --version | head -n 1), $(tail --version | head -n 1)," \
+    "$(bsdtar --version | head -n 1), $(zip -v | sed -n 2p | sed 's/^ *//; s/ by .*//')," \
+    "$(python3 --version)"
 } > "$results/context"
 python3 "$bench/report.py" "$results" "$top"
 exit "$status"

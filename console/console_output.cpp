@@ -64,3 +64,14 @@ void writeConsoleBytes(ConsoleOutput& console, const char* bytes, size_t length)
                 console.stream);
   }
 }
+
+void writeConsole(ConsoleOutput& console, const char* text, size_t length) {
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] != '\n') continue;
+    writeConsoleBytes(console, text + start, i - start);
+    writeConsoleBytes(console, "\r\n", 2);
+    start = i + 1;
+  }
+  writeConsoleBytes(console, text + start, length - start);
+}

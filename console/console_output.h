@@ -20,6 +20,9 @@ void openStandardConsole(ConsoleOutput& console);
 // (a closed pipe) must not stop the program's work.
 void writeConsoleBytes(ConsoleOutput& console, const char* bytes, size_t length);
 
+// Writes text to the console unchecked as writeConsoleBytes does, each line break as CR LF.
+void writeConsole(ConsoleOutput& console, const char* text, size_t length);
+
 // The UTF-8 form of one code page 437 byte into `utf8` (room for 3 bytes); returns its length.
 size_t codePage437ToUtf8(unsigned char byte, char* utf8);
 

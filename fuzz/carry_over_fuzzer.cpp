@@ -28,14 +28,14 @@ std::string textModeView(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  attachMemory(reader, data, size);
-  fuzzing::openMemoryFile(sink.file);
-  sink.fileError = 0;
-  sink.bufferLength = 0;
+  attach(reader, memorySource(data, size));
+  fuzzing::openMemoryFile(sink.file.handle);
+  sink.file.error = 0;
+  sink.file.bufferLength = 0;
   sink.console.stream = nullptr;
   Outcome carried = carryOver(reader, sink);
-  int copy = dup(sink.file.fd);
-  Outcome finished = finishTemporary(sink);
+  int copy = dup(sink.file.handle.fd);
+  Outcome finished = finishTemporary(sink.file);
   if (carried != Outcome::done || finished != Outcome::done || copy < 0) std::abort();
   std::string written = fuzzing::contentsOf(copy);
   close(copy);

@@ -2,7 +2,8 @@
 // that briska writes for them, with and without an author's text below, and LIST.DAT files with
 // listings whose entries carry those descriptions.
 //
-//   make_seeds DIRECTORY   fills DIRECTORY/wad_survey, DIRECTORY/carry_over and DIRECTORY/list
+//   make_seeds DIRECTORY   fills DIRECTORY/wad_survey, DIRECTORY/carry_over, DIRECTORY/list and
+//                          DIRECTORY/board_listing (each board export of those descriptions)
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,15 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "console/console_output.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/board_listing/board_exports.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wad_builder.h"
 #include "tests/wad_list/listing_text.h"
 #include "wad_description/description_carry_over.h"
 #include "wad_description/description_writer.h"
-#include "wad_description/things_census.h"
 #include "wad_description/wad_census.h"
 #include "wad_description/wad_stream.h"
+#include "wad_description/wad_survey.h"
 
 namespace {
 
@@ -66,17 +69,16 @@ std::vector<std::string> seedWads() {
 // The description that briska writes for `wad`, as DOS text.
 std::string describe(const std::string& wad) {
   WadFacts facts;
-  attachMemory(stream, reinterpret_cast<const unsigned char*>(wad.data()), wad.size());
+  attach(stream, memorySource(reinterpret_cast<const unsigned char*>(wad.data()), wad.size()),
+         wad.size());
   deriveDisplayName("SEED.WAD", facts);
-  if (readHeader(stream, facts) != Outcome::done) return "";
-  scanDirectory(stream, facts);
-  countThings(stream, facts);
-  fuzzing::openMemoryFile(sink.file);
-  sink.fileError = 0;
-  sink.bufferLength = 0;
+  if (surveyWad(stream, facts) != Outcome::done) return "";
+  fuzzing::openMemoryFile(sink.file.handle);
+  sink.file.error = 0;
+  sink.file.bufferLength = 0;
   (void)writeDescription(facts, sink);
-  int copy = dup(sink.file.fd);
-  (void)finishTemporary(sink);
+  int copy = dup(sink.file.handle.fd);
+  (void)finishTemporary(sink.file);
   std::string text = fuzzing::contentsOf(copy);
   close(copy);
   return text;
@@ -105,6 +107,49 @@ std::string listInput(const std::string& settings, unsigned char refill,
   std::string prefix = {static_cast<char>(settings.size() & 0xFF),
                         static_cast<char>(settings.size() >> 8), static_cast<char>(refill)};
   return prefix + settings + listing;
+}
+
+// The UTF-8 form of code page 437 text.
+std::string utf8Of(const std::string& text) {
+  std::string utf8;
+  for (char c : text) {
+    char bytes[3];
+    utf8.append(bytes, codePage437ToUtf8(static_cast<unsigned char>(c), bytes));
+  }
+  return utf8;
+}
+
+// A board-listing fuzzer input: the format's number, then the export.
+std::string exportInput(char format, const std::string& exportBytes) {
+  return std::string(1, format) + exportBytes;
+}
+
+// Every board export of a file area that holds the descriptions, in the order of the converter's
+// formats.
+std::vector<std::string> boardExports(const std::vector<std::string>& descriptions) {
+  using board_exports::BoardFile;
+  std::vector<BoardFile> files;
+  for (size_t i = 0; i < descriptions.size(); ++i) {
+    files.push_back({"MAP" + std::to_string(i) + ".ZIP", std::to_string(1000 * i + 7), "12/24/26",
+                     dosLinesOf(descriptions[i])});
+  }
+  files.push_back({"README.TXT", "300", "12/23/26", {"Just a text file", "", "about WADs"}});
+  std::vector<BoardFile> stored = files;
+  for (BoardFile& file : stored) file.description = board_exports::mysticStored(file.description);
+  std::vector<BoardFile> listed = files;
+  for (BoardFile& file : listed) file.description = board_exports::wwivListed(file.description);
+  std::vector<BoardFile> utf8 = files;
+  for (BoardFile& file : utf8) {
+    for (std::string& line : file.description) line = utf8Of(line);
+  }
+  return {
+      exportInput(0, board_exports::synchronetList(files, "57K")),
+      exportInput(1, board_exports::synchronetJson(files, {"README.TXT"})),
+      exportInput(2, board_exports::mysticList("Doom WADs", stored)),
+      exportInput(3, board_exports::wwivList("Doom WADs", listed)),
+      exportInput(4, board_exports::enigmaDescriptIon(files)),
+      exportInput(5, board_exports::enigmaTemplateList(utf8)),
+  };
 }
 
 }  // namespace
@@ -148,5 +193,6 @@ int main(int argc, char** argv) {
                 listing_text::boardListing(entries, "\r")),
   };
   writeSeeds(top + "/list", lists);
+  writeSeeds(top + "/board_listing", boardExports(descriptions));
   return 0;
 }

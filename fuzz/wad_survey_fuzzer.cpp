@@ -9,18 +9,20 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
+#include "wad_description/byte_source.h"
 #include "wad_description/description_writer.h"
-#include "wad_description/things_census.h"
 #include "wad_description/wad_census.h"
 #include "wad_description/wad_stream.h"
+#include "wad_description/wad_survey.h"
 
 namespace {
 
 constexpr char kNameLine[] = "\xFE WAD Filename    : FUZZ.WAD\r\n";
 constexpr char kTrailer[] = "\xFE Described by BRISKA v1.1b\r\n";
 constexpr uint32_t kThingRecordSize = 10;
-// Windows of the stream, picked by the input's last byte: the smallest move on every byte or
-// every entry, so that reads and the step back to an entry's start cross window ends.
+// The most bytes one read of the input gives, picked by the input's last byte: the stream's
+// window then moves on every byte or every entry, so that reads and the step back to an
+// entry's start cross window ends.
 constexpr size_t kWindowCapacities[] = {1, 7, 16, 17, 100, 4096, WadStream::kBufferSize};
 constexpr size_t kWindowChoices = sizeof kWindowCapacities / sizeof kWindowCapacities[0];
 
@@ -37,13 +39,10 @@ bool endsWith(const std::string& text, const char* tail) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::FILE* console = std::fopen("/dev/null", "wb");
   WadFacts facts;
-  attachMemory(stream, data, size);
-  stream.windowCapacity =
-      size > 0 ? kWindowCapacities[data[size - 1] % kWindowChoices] : WadStream::kBufferSize;
+  size_t window = size > 0 ? kWindowCapacities[data[size - 1] % kWindowChoices] : 0;
+  attach(stream, memorySource(data, size, window), size);
   deriveDisplayName("uploads/fuzz.wad", facts);
-  if (readHeader(stream, facts) != Outcome::done) return 0;
-  scanDirectory(stream, facts);
-  countThings(stream, facts);
+  if (surveyWad(stream, facts) != Outcome::done) return 0;
 
   // Nothing counted can exceed what the file holds.
   uint64_t entriesInFile = size / 16;
@@ -52,14 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
 
-  fuzzing::openMemoryFile(sink.file);
-  sink.fileError = 0;
-  sink.bufferLength = 0;
+  fuzzing::openMemoryFile(sink.file.handle);
+  sink.file.error = 0;
+  sink.file.bufferLength = 0;
   sink.console.stream = console;
   sink.console.showAsUtf8 = size > 0 && (data[size - 1] & 1) != 0;
   Outcome written = writeDescription(facts, sink);
-  int copy = dup(sink.file.fd);
-  Outcome finished = finishTemporary(sink);
+  int copy = dup(sink.file.handle.fd);
+  Outcome finished = finishTemporary(sink.file);
   if (written != Outcome::done || finished != Outcome::done || copy < 0) std::abort();
   std::string text = fuzzing::contentsOf(copy);
   close(copy);

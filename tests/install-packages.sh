@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the install, package, manual-page, upload-tester and
 # memcheck tests use, when a command or file of theirs is missing; with --windows, those of the
-# Windows build and its test run instead (the MinGW-w64 cross-compiler and Wine). Does nothing
+# Windows build and its test run instead (the MinGW-w64 cross-compiler and Wine); with --bench,
+# those of the benchmark (bench/run.sh: the build tools and the peers it times). Does nothing
 # when every command is there; prints nothing unless it fails. Installing needs root (CI runs
 # as root).
 set -euo pipefail
@@ -11,6 +12,10 @@ needed=(
   "zip|zip"
   "unzip|unzip"
   "zipinfo|unzip"
+  "bsdtar|libarchive-tools"
+  "7z|p7zip-full"
+  "arj|arj"
+  "lha|lhasa"
   "groff|groff-base"
   "man|man-db"
   "lexgrog|man-db"
@@ -21,6 +26,7 @@ needed=(
   "gzip|gzip"
   "iconv|libc-bin"
   "python3|python3"
+  "/usr/bin/python3|python3"
   "valgrind|valgrind"
   "/usr/share/games/doom/freedoom1.wad|freedoom"
   "/usr/share/games/doom/freedoom2.wad|freedoom"
@@ -32,6 +38,24 @@ if [[ ${1-} == --windows ]]; then
     "/usr/lib/wine/wine64|wine64"
     "unzip|unzip"
     "setpriv|util-linux"
+  )
+elif [[ ${1-} == --bench ]]; then
+  needed=(
+    "cmake|cmake"
+    "ninja|ninja-build"
+    "g++|g++"
+    "python3|python3"
+    "mawk|mawk"
+    "valgrind|valgrind"
+    "callgrind_annotate|valgrind"
+    "/usr/games/deutex|deutex"
+    "/usr/bin/time|time"
+    "zip|zip"
+    "bsdtar|libarchive-tools"
+    "grep|grep"
+    "tail|coreutils"
+    "/usr/share/games/doom/freedoom2.wad|freedoom"
+    "/usr/include/gtest/gtest.h|libgtest-dev"
   )
 fi
 

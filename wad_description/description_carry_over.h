@@ -1,18 +1,16 @@
-// Keeping the earlier description below the generated one, and putting BRISKA.TMP in place of
-// FILE_ID.DIZ.
+// Keeping the earlier description below the generated one.
 #ifndef WAD_DESCRIPTION_DESCRIPTION_CARRY_OVER_H
 #define WAD_DESCRIPTION_DESCRIPTION_CARRY_OVER_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.h"
 #include "wad_description/byte_source.h"
+#include "wad_description/description_file.h"
 #include "wad_description/description_writer.h"
-#include "wad_description/wad_facts.h"
+#include "wad_description/outcome.h"
 
-extern const char kDescriptionName[];  // "FILE_ID.DIZ"
-extern const char separatorLine[];     // as written, with its line break as one LF
+extern const char separatorLine[];  // as written, with its line break as one LF
 extern const size_t kSeparatorLineLength;
 
 // Reads a DOS text file the way a text-mode stream does: every CR is dropped, the first Ctrl-Z
@@ -33,8 +31,8 @@ struct PieceReader {
 // A piece holds at most 79 characters of one line, its line break included when it fits.
 constexpr size_t kPieceCapacity = 79;
 
-void attachFile(PieceReader& reader, int fd);
-void attachMemory(PieceReader& reader, const unsigned char* bytes, size_t size);
+// Reads `source` from its start, with the end-of-file indicator and the error cleared.
+void attach(PieceReader& reader, const ByteSource& source);
 
 // Reads the next piece into `piece` (room for kPieceCapacity bytes) and returns its length;
 // 0 when nothing was read (the end of the data, or an error).
@@ -48,21 +46,9 @@ void rewind(PieceReader& reader);
 // Outcome::previousNotRead on a read error and Outcome::temporaryNotWritten on a write error.
 Outcome carryOver(PieceReader& reader, DescriptionSink& sink);
 
-// The entry that holds the earlier description: FILE_ID.DIZ, or else the first entry in byte
-// order whose name equals it ignoring case.
-struct PreviousDescription {
-  bool found = false;
-  char name[256] = {};
-  platform::EntryStatus status;  // of the entry itself, links not followed
-  int statusError = 0;           // nonzero when the entry is there but its status is unknown
-};
-
-// Looks for the earlier description in the current directory.
-void findPreviousDescription(PreviousDescription& previous);
-
-// Appends the earlier description (when there is a regular one) to the sink, finishes
-// BRISKA.TMP and renames it over FILE_ID.DIZ. Outcome::done only when the new description is
-// in place; a read-only earlier description is not replaced (Outcome::notReplaced).
+// Appends the earlier description (when there is a regular one) to the sink, then puts
+// BRISKA.TMP in place of FILE_ID.DIZ (replaceDescription). Outcome::done only when the new
+// description is in place.
 Outcome carryOverPreviousDescription(DescriptionSink& sink, PreviousDescription& previous);
 
 #endif

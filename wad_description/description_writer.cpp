@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-const char kTemporaryName[] = "BRISKA.TMP";
 const char trailerLine[] = "\xFE Described by BRISKA v1.1b\n";
 const size_t kTrailerLineLength = sizeof trailerLine - 1;
 
@@ -71,27 +70,6 @@ void emitPiece(DescriptionSink& sink, const Piece& piece) { emit(sink, piece.tex
 template <size_t N>
 void emitLiteral(DescriptionSink& sink, const char (&literal)[N]) {
   emit(sink, literal, N - 1);
-}
-
-void flushBuffer(DescriptionSink& sink) {
-  if (sink.bufferLength == 0) return;
-  if (sink.fileError == 0) {
-    sink.fileError = platform::writeAll(sink.file.fd, sink.buffer, sink.bufferLength);
-  }
-  sink.bufferLength = 0;
-}
-
-void writeFileByte(DescriptionSink& sink, unsigned char byte) {
-  if (sink.bufferLength == DescriptionSink::kBufferSize) flushBuffer(sink);
-  sink.buffer[sink.bufferLength++] = byte;
-}
-
-void writeFile(DescriptionSink& sink, const char* text, size_t length) {
-  if (!sink.file.isOpen() || sink.fileError != 0) return;
-  for (size_t i = 0; i < length; ++i) {
-    if (text[i] == '\n') writeFileByte(sink, '\r');
-    writeFileByte(sink, static_cast<unsigned char>(text[i]));
-  }
 }
 
 // "Yes, N <unit>" when `count` reaches `least`, else "No".
@@ -202,47 +180,14 @@ bool anySet(const bool* flags, int count) {
 
 }  // namespace
 
-void writeConsole(ConsoleOutput& console, const char* text, size_t length) {
-  size_t start = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (text[i] != '\n') continue;
-    writeConsoleBytes(console, text + start, i - start);
-    writeConsoleBytes(console, "\r\n", 2);
-    start = i + 1;
-  }
-  writeConsoleBytes(console, text + start, length - start);
-}
-
 void emitLine(DescriptionSink& sink, const char* consoleText, size_t consoleLength,
               const char* fileText, size_t fileLength) {
   writeConsole(sink.console, consoleText, consoleLength);
-  writeFile(sink, fileText, fileLength);
+  writeTemporary(sink.file, fileText, fileLength);
 }
 
 void emit(DescriptionSink& sink, const char* text, size_t length) {
   emitLine(sink, text, length, text, length);
-}
-
-Outcome createTemporary(DescriptionSink& sink) {
-  // Whatever stands under the temporary name goes first, and the new file is created
-  // exclusively, so that a link planted there cannot redirect the write.
-  platform::removeFile(kTemporaryName);
-  if (platform::createExclusive(kTemporaryName, sink.file) != 0) {
-    return Outcome::temporaryNotCreated;
-  }
-  sink.fileError = 0;
-  sink.bufferLength = 0;
-  return Outcome::done;
-}
-
-Outcome finishTemporary(DescriptionSink& sink) {
-  if (!sink.file.isOpen()) return Outcome::done;
-  flushBuffer(sink);
-  int error = sink.fileError;
-  if (error == 0) error = platform::syncFile(sink.file.fd);
-  int closeError = platform::closeFile(sink.file);
-  if (error == 0) error = closeError;
-  return error == 0 ? Outcome::done : Outcome::temporaryNotWritten;
 }
 
 Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
@@ -281,5 +226,5 @@ Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
   append(trailer, trailerLine, kTrailerLineLength);
   append(trailer, "\n");
   emitLine(sink, trailer.text, trailer.length, trailer.text, kTrailerLineLength);
-  return sink.fileError == 0 ? Outcome::done : Outcome::temporaryNotWritten;
+  return sink.file.error == 0 ? Outcome::done : Outcome::temporaryNotWritten;
 }

@@ -3,17 +3,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/console_output.h"
 #include "platform/platform.h"
+#include "version.h"
 #include "wad_description/description_carry_over.h"
+#include "wad_description/description_file.h"
 #include "wad_description/description_writer.h"
-#include "wad_description/things_census.h"
+#include "wad_description/outcome.h"
 #include "wad_description/wad_census.h"
 #include "wad_description/wad_facts.h"
 #include "wad_description/wad_stream.h"
+#include "wad_description/wad_survey.h"
 
 namespace {
 
-constexpr char kBanner[] = "\xFE BRISKA v1.1b.  WAD description generator\n";
+// The banner follows the project's version; the trailer line of the description does not,
+// since later runs recognise earlier descriptions by it.
+constexpr char kBanner[] = "\xFE BRISKA v" BRISKA_QUILLOR_VERSION ".  WAD description generator\n";
 constexpr char kUsage[] = "Not enough params..  Syntax: BRISKA.EXE WADFILE.NAM\n";
 constexpr int kStatusFailed = 255;
 
@@ -25,14 +31,6 @@ DescriptionSink sink;
 PreviousDescription previous;
 
 void say(const char* text) { writeConsole(sink.console, text, std::strlen(text)); }
-
-// Removes the unfinished BRISKA.TMP, so that FILE_ID.DIZ stays as it was and nothing new is
-// left; returns the failure status.
-int dropTemporary() {
-  platform::closeFile(sink.file);
-  platform::removeFile(kTemporaryName);
-  return kStatusFailed;
-}
 
 // Writes the message of `outcome` and returns the exit status. The messages about the WAD and
 // the temporary file end the run with status 0, on which the board's upload processor relies;
@@ -54,12 +52,14 @@ int finish(Outcome outcome, const char* wadPath) {
       return 0;
     case Outcome::temporaryNotWritten:
       say("Could not write BRISKA.TMP!\n");
-      return dropTemporary();
+      dropTemporary(sink.file);
+      return kStatusFailed;
     case Outcome::previousNotRead:
       say("Could not read ");
       say(previous.name);
       say("!\n");
-      return dropTemporary();
+      dropTemporary(sink.file);
+      return kStatusFailed;
     case Outcome::notReplaced:
       return kStatusFailed;
   }
@@ -75,11 +75,12 @@ int run(int argc, char** argv) {
     return 0;
   }
   const char* wadPath = argv[1];
-  Outcome outcome = openWad(wadPath, wadFile, wad, facts);
+  Outcome outcome = openWadFile(wadPath, wadFile, wad);
   if (outcome != Outcome::done) return finish(outcome, wadPath);
-  scanDirectory(wad, facts);
-  countThings(wad, facts);
-  outcome = createTemporary(sink);
+  deriveDisplayName(wadPath, facts);
+  outcome = surveyWad(wad, facts);
+  if (outcome != Outcome::done) return finish(outcome, wadPath);
+  outcome = createTemporary(sink.file);
   if (outcome != Outcome::done) return finish(outcome, wadPath);
   outcome = writeDescription(facts, sink);
   if (outcome != Outcome::done) return finish(outcome, wadPath);

@@ -161,7 +161,7 @@ Outcome openWadFile(const char* path, platform::FileHandle& handle, WadStream& s
       status.kind != platform::EntryKind::regular) {
     return Outcome::wadNotOpened;
   }
-  attachFile(stream, handle.fd, status.size);
+  attach(stream, fileSource(handle.fd), status.size);
   return Outcome::done;
 }
 
@@ -175,14 +175,6 @@ Outcome readHeader(WadStream& stream, WadFacts& facts) {
   facts.lumpCount = readLittleEndian32(stream);
   facts.directoryOffset = readLittleEndian32(stream);
   return Outcome::done;
-}
-
-Outcome openWad(const char* path, platform::FileHandle& handle, WadStream& stream,
-                WadFacts& facts) {
-  Outcome outcome = openWadFile(path, handle, stream);
-  if (outcome != Outcome::done) return outcome;
-  deriveDisplayName(path, facts);
-  return readHeader(stream, facts);
 }
 
 void scanDirectory(WadStream& stream, WadFacts& facts) {

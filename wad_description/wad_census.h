@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "wad_description/outcome.h"
 #include "wad_description/wad_facts.h"
 #include "wad_description/wad_stream.h"
 
@@ -18,9 +19,6 @@ Outcome openWadFile(const char* path, platform::FileHandle& handle, WadStream& s
 
 // Checks the signature and reads lumpCount and directoryOffset from the stream's start.
 Outcome readHeader(WadStream& stream, WadFacts& facts);
-
-// Opens the WAD, derives the display name and reads the header.
-Outcome openWad(const char* path, platform::FileHandle& handle, WadStream& stream, WadFacts& facts);
 
 // Walks every directory entry that starts inside the file and records map markers, stock music
 // names, sound lumps and the place of the last THINGS lump.

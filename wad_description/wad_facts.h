@@ -1,5 +1,5 @@
 // The record of one WAD survey, filled by the directory and THINGS census and read by the
-// description writer, and the outcomes by which the phases report how they ended.
+// description writer.
 #ifndef WAD_DESCRIPTION_WAD_FACTS_H
 #define WAD_DESCRIPTION_WAD_FACTS_H
 
@@ -25,18 +25,6 @@ struct WadFacts {
   bool playerStartSeen[kPlayerCount] = {};
   uint32_t playerStartCount = 0;
   uint32_t deathmatchStartCount = 0;
-};
-
-// How a phase ended. Every failure but `notReplaced` stops the run; main turns each into its
-// console message and exit status.
-enum class Outcome {
-  done,
-  wadNotOpened,         // the WAD path names nothing readable, or no regular file
-  invalidSignature,     // neither IWAD nor PWAD
-  temporaryNotCreated,  // BRISKA.TMP could not be created
-  temporaryNotWritten,  // a write, flush, sync or close of BRISKA.TMP failed
-  previousNotRead,      // the earlier description exists but could not be read
-  notReplaced,          // FILE_ID.DIZ is read-only or the rename failed; BRISKA.TMP stays
 };
 
 #endif

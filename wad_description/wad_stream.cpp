@@ -8,11 +8,8 @@ namespace {
 bool refillWindow(WadStream& stream, uint64_t position) {
   if (position >= stream.size) return false;
   uint64_t left = stream.size - position;
-  size_t capacity = WadStream::kBufferSize;
-  if (stream.windowCapacity > 0 && stream.windowCapacity < capacity) {
-    capacity = stream.windowCapacity;
-  }
-  size_t wanted = left < capacity ? static_cast<size_t>(left) : capacity;
+  size_t wanted =
+      left < WadStream::kBufferSize ? static_cast<size_t>(left) : WadStream::kBufferSize;
   stream.windowStart = position;
   stream.cursor = 0;
   size_t got = 0;
@@ -25,20 +22,14 @@ bool refillWindow(WadStream& stream, uint64_t position) {
   return true;
 }
 
+}  // namespace
+
 void attach(WadStream& stream, const ByteSource& source, uint64_t size) {
   stream.source = source;
   stream.size = size;
   stream.windowStart = 0;
   stream.windowLength = 0;
   stream.cursor = 0;
-}
-
-}  // namespace
-
-void attachFile(WadStream& stream, int fd, uint64_t size) { attach(stream, fileSource(fd), size); }
-
-void attachMemory(WadStream& stream, const unsigned char* bytes, size_t size) {
-  attach(stream, memorySource(bytes, size), size);
 }
 
 unsigned char readByteOutsideWindow(WadStream& stream) {

@@ -21,9 +21,6 @@ struct WadStream {
 
   ByteSource source;
   uint64_t size = 0;  // bytes in the data
-  // The most bytes one refill takes, at most kBufferSize. Smaller windows behave the same and
-  // only move more often, which lets a test move them on every few bytes.
-  size_t windowCapacity = kBufferSize;
   // The window: the first `windowLength` bytes of `buffer`, which hold the data from
   // `windowStart` on.
   uint64_t windowStart = 0;
@@ -35,11 +32,9 @@ struct WadStream {
   unsigned char buffer[kBufferSize];
 };
 
-// Reads the open file `fd` of `size` bytes from its start. The stream does not own `fd`.
-void attachFile(WadStream& stream, int fd, uint64_t size);
-
-// Reads `size` bytes at `bytes`, which must outlive the stream's use.
-void attachMemory(WadStream& stream, const unsigned char* bytes, size_t size);
+// Reads `size` bytes of `source` from its start. The stream does not own the source's file. A
+// read that gives fewer bytes than asked for makes a shorter window; the bytes are the same.
+void attach(WadStream& stream, const ByteSource& source, uint64_t size);
 
 // The offset of the next byte to read.
 inline uint64_t positionOf(const WadStream& stream) { return stream.windowStart + stream.cursor; }

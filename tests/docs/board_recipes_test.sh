@@ -12,8 +12,9 @@ quillor=$2
 source "$(dirname "$0")/../support/shell_test.sh"
 need_tools sh grep sed
 
-# The cron line: five schedule fields, then the command.
-line=$(grep -E '^30 4 \* \* \* ' "$guide") || { fail "boards.md has no 04:30 cron line"; finish ""; }
+# The cron line that copies file_id.diz: five schedule fields, then the command.
+line=$(grep -m 1 -E '^30 4 \* \* \* .*cp file_id\.diz' "$guide") ||
+  { fail "boards.md has no 04:30 cron line that copies file_id.diz"; finish ""; }
 command=$(sed -E 's/^([^ ]+ ){5}//' <<<"$line")
 command=${command//\/srv\/bbs\/wadlist/$root/wadlist}
 command=${command//\/srv\/bbs\/files\/wads/$root/wads}

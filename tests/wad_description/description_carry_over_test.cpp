@@ -18,16 +18,6 @@ using test_support::cp437;
 const std::string kTrailer = cp437("■ Described by BRISKA v1.1b\r\n");
 const std::string kSeparator = cp437("──Original DIZ:───────────────────\r\n");
 
-// Text as the console shows it: every LF as CR LF.
-std::string dos(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 struct Carried {
   Outcome outcome;
   std::string console;
@@ -41,16 +31,17 @@ Carried carryOverText(const std::string& earlier, int fileFd = -1) {
   char* captured = nullptr;
   size_t capturedSize = 0;
   sink.console.stream = open_memstream(&captured, &capturedSize);
-  sink.file.fd = fileFd;
-  sink.fileError = 0;
-  sink.bufferLength = 0;
-  attachMemory(reader, reinterpret_cast<const unsigned char*>(earlier.data()), earlier.size());
+  sink.file.handle.fd = fileFd;
+  sink.file.error = 0;
+  sink.file.bufferLength = 0;
+  attach(reader,
+         memorySource(reinterpret_cast<const unsigned char*>(earlier.data()), earlier.size()));
   Carried result;
   result.outcome = carryOver(reader, sink);
-  if (result.outcome == Outcome::done) result.outcome = finishTemporary(sink);
+  if (result.outcome == Outcome::done) result.outcome = finishTemporary(sink.file);
   std::fclose(sink.console.stream);
   sink.console.stream = nullptr;
-  sink.file.fd = -1;
+  sink.file.handle.fd = -1;
   result.console.assign(captured, capturedSize);
   std::free(captured);
   return result;
@@ -64,30 +55,33 @@ TEST(CarryOver, KeepsTheAuthorsTextAndDropsAnEarlierGeneratedBlock) {
     std::string earlier;
     std::string carried;  // what follows the generated block
   } cases[] = {
-      {"foreign text", dos("a\nb\nc\n"), kSeparator + dos("a\nb\nc\n")},
+      {"foreign text", "a\r\nb\r\nc\r\n", kSeparator + "a\r\nb\r\nc\r\n"},
       {"empty file", "", kSeparator},
-      {"generated from an author's text", dos("gen\n") + kTrailer + kSeparator + dos("author\n"),
-       kSeparator + dos("author\n")},
-      {"generated from an empty file", dos("gen\n") + kTrailer + kSeparator, kSeparator},
-      {"nothing after the trailer", dos("gen\n") + kTrailer, ""},
+      {"generated from an author's text", "gen\r\n" + kTrailer + kSeparator + "author\r\n",
+       kSeparator + "author\r\n"},
+      {"generated from an empty file", "gen\r\n" + kTrailer + kSeparator, kSeparator},
+      {"nothing after the trailer", "gen\r\n" + kTrailer, ""},
       {"only the trailer", kTrailer, ""},
-      {"trailer without a line break", dos("gen\n") + kTrailer.substr(0, kTrailer.size() - 2),
-       kSeparator + dos("gen\n") + kTrailer.substr(0, kTrailer.size() - 2)},
+      {"trailer without a line break", "gen\r\n" + kTrailer.substr(0, kTrailer.size() - 2),
+       kSeparator + "gen\r\n" + kTrailer.substr(0, kTrailer.size() - 2)},
       {"short last line after the trailer", kTrailer + "xyz", ""},
-      {"79 characters after the trailer", kTrailer + dos(x79 + "\nmore\n"),
-       kSeparator + dos("\nmore\n")},
-      {"long line", dos(y100 + "\n"), kSeparator + dos(y100 + "\n")},
-      {"trailer text at position 80 of a line", x79 + kTrailer + dos("after\nkept\n"),
-       kSeparator + dos("kept\n")},
+      {"79 characters after the trailer", kTrailer + x79 + "\r\nmore\r\n",
+       kSeparator + "\r\nmore\r\n"},
+      {"long line", y100 + "\r\n", kSeparator + y100 + "\r\n"},
+      {"trailer text at position 80 of a line", x79 + kTrailer + "after\r\nkept\r\n",
+       kSeparator + "kept\r\n"},
       {"long line after a trailer inside foreign text",
-       dos("foreign\n") + kTrailer + dos(y100 + "\nend\n"),
-       kSeparator + dos(std::string(21, 'y') + "\nend\n")},
-      {"Ctrl-Z ends the data", dos("a\n") + "\x1A" + dos("b\n"), kSeparator + dos("a\n")},
-      {"bare line feeds", "a\nb\n", kSeparator + dos("a\nb\n")},
-      {"bare carriage return dropped", "a\rb\r\n", kSeparator + dos("ab\n")},
+       "foreign\r\n" + kTrailer + y100 + "\r\nend\r\n",
+       kSeparator + std::string(21, 'y') + "\r\nend\r\n"},
+      {"Ctrl-Z ends the data",
+       "a\r\n\x1A"
+       "b\r\n",
+       kSeparator + "a\r\n"},
+      {"bare line feeds", "a\nb\n", kSeparator + "a\r\nb\r\n"},
+      {"bare carriage return dropped", "a\rb\r\n", kSeparator + "ab\r\n"},
       {"NUL bytes kept", std::string("a\0b\r\n\0\r\n", 8),
        kSeparator + std::string("a\0b\r\n\0\r\n", 8)},
-      {"percent signs copied", dos("100% %s %d %n\n"), kSeparator + dos("100% %s %d %n\n")},
+      {"percent signs copied", "100% %s %d %n\r\n", kSeparator + "100% %s %d %n\r\n"},
       {"no line break at the end", "last", kSeparator + "last"},
   };
   for (const Case& c : cases) {
@@ -98,9 +92,9 @@ TEST(CarryOver, KeepsTheAuthorsTextAndDropsAnEarlierGeneratedBlock) {
 }
 
 TEST(CarryOver, RunningTwiceEqualsRunningOnce) {
-  std::string author = dos("Keep - a small keep\nBy the author\n");
+  std::string author = "Keep - a small keep\r\nBy the author\r\n";
   Carried once = carryOverText(author);
-  std::string firstFile = dos("gen\n") + kTrailer + once.console;
+  std::string firstFile = "gen\r\n" + kTrailer + once.console;
   Carried twice = carryOverText(firstFile);
   EXPECT_EQ(twice.console, once.console);
 }
@@ -108,7 +102,7 @@ TEST(CarryOver, RunningTwiceEqualsRunningOnce) {
 TEST(PieceReader, ReadsPiecesOf79CharactersAndKeepsTheEndOfFileIndicator) {
   static PieceReader reader;
   std::string text = std::string(80, 'a') + "\r\nb";
-  attachMemory(reader, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  attach(reader, memorySource(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
   char piece[kPieceCapacity];
   EXPECT_EQ(readPiece(reader, piece), 79u);
   EXPECT_FALSE(reader.endOfFile);
@@ -123,13 +117,13 @@ TEST(PieceReader, ReadsPiecesOf79CharactersAndKeepsTheEndOfFileIndicator) {
   EXPECT_EQ(readPiece(reader, piece), 79u);
 }
 
-TEST(PieceReader, AReadErrorIsReported) {
+TEST(CarryOver, AReadErrorIsReportedAsAnUnreadableDescription) {
   test_support::ScratchDirectory scratch;
   int directory = open(scratch.path.c_str(), O_RDONLY);
   ASSERT_GE(directory, 0);
   static PieceReader reader;
   static DescriptionSink sink;
-  attachFile(reader, directory);  // reading a directory fails
+  attach(reader, fileSource(directory));  // reading a directory fails
   EXPECT_EQ(carryOver(reader, sink), Outcome::previousNotRead);
   close(directory);
 }

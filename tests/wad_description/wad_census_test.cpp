@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "tests/support/wad_builder.h"
-#include "wad_description/things_census.h"
+#include "wad_description/byte_source.h"
+#include "wad_description/wad_survey.h"
 
 namespace {
 
@@ -17,25 +18,23 @@ using test_support::Lump;
 using test_support::markers;
 using test_support::thingsLump;
 
-// Surveys `bytes` as briska does after opening the file.
+// Surveys `bytes` as briska does after opening the file, reading at most `readLimit` bytes at
+// a time (0: as many as the stream asks for).
 struct Survey {
   std::string bytes;
   WadFacts facts;
   Outcome header = Outcome::done;
 };
 
-Survey survey(const std::string& bytes, size_t windowCapacity = WadStream::kBufferSize) {
+Survey survey(const std::string& bytes, size_t readLimit = 0) {
   static WadStream stream;
   Survey result;
   result.bytes = bytes;
-  attachMemory(stream, reinterpret_cast<const unsigned char*>(result.bytes.data()),
-               result.bytes.size());
-  stream.windowCapacity = windowCapacity;
-  result.header = readHeader(stream, result.facts);
-  if (result.header == Outcome::done) {
-    scanDirectory(stream, result.facts);
-    countThings(stream, result.facts);
-  }
+  attach(stream,
+         memorySource(reinterpret_cast<const unsigned char*>(result.bytes.data()),
+                      result.bytes.size(), readLimit),
+         result.bytes.size());
+  result.header = surveyWad(stream, result.facts);
   return result;
 }
 
@@ -120,18 +119,18 @@ TEST(Directory, RecordsMarkersMusicSoundsAndTheLastThings) {
   EXPECT_EQ(facts.playerStartCount, 2u);
 }
 
-TEST(Directory, TheStreamsWindowSizeChangesNothing) {
-  // The THINGS entry is read again from its start, a step back that crosses a window end when
-  // the window is smaller than an entry.
+TEST(Directory, HowTheReadsAreCutChangesNothing) {
+  // Each read fills one window of the stream. The THINGS entry is read again from its start, a
+  // step back that crosses a window end when the window is smaller than an entry.
   std::vector<Lump> lumps = markers({"E1M1", "MAP07", "D_E1M1", "DSPISTOL", "MAP32"});
   lumps.insert(lumps.begin() + 1, {"THINGS", thingsLump({1, 2, 11, 11, 3001, 4})});
   lumps.push_back({"PLAYPAL", std::string(1000, '\x7F')});
   lumps.push_back({"THINGS", thingsLump({3, 11, 1, 1})});
   std::string wad = buildWad(lumps);
   WadFacts whole = survey(wad).facts;
-  for (size_t capacity : {1, 2, 7, 15, 16, 17, 100, 4096}) {
-    SCOPED_TRACE(capacity);
-    WadFacts facts = survey(wad, capacity).facts;
+  for (size_t readLimit : {1, 2, 7, 15, 16, 17, 100, 4096}) {
+    SCOPED_TRACE(readLimit);
+    WadFacts facts = survey(wad, readLimit).facts;
     EXPECT_EQ(facts.thingsOffset, whole.thingsOffset);
     EXPECT_EQ(facts.thingsSize, whole.thingsSize);
     EXPECT_EQ(std::vector<bool>(facts.episodeMaps, facts.episodeMaps + kEpisodeMapCount),

@@ -1,0 +1,132 @@
+#include "wad_description/description_file.h"
+
+#include <cstring>
+
+const char kDescriptionName[] = "FILE_ID.DIZ";
+const char kTemporaryName[] = "BRISKA.TMP";
+
+namespace {
+
+void flushBuffer(TemporaryFile& file) {
+  if (file.bufferLength == 0) return;
+  if (file.error == 0)
+    file.error = platform::writeAll(file.handle.fd, file.buffer, file.bufferLength);
+  file.bufferLength = 0;
+}
+
+void writeByte(TemporaryFile& file, unsigned char byte) {
+  if (file.bufferLength == TemporaryFile::kBufferSize) flushBuffer(file);
+  file.buffer[file.bufferLength++] = byte;
+}
+
+char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalIgnoringCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (lowerCase(*a) != lowerCase(*b)) return false;
+  }
+  return *a == *b;
+}
+
+bool byteOrderBefore(const char* a, const char* b) {
+  return std::strcmp(a, b) < 0;  // strcmp compares as unsigned char
+}
+
+}  // namespace
+
+Outcome createTemporary(TemporaryFile& file) {
+  // Whatever stands under the temporary name goes first, and the new file is created
+  // exclusively, so that a link planted there cannot redirect the write.
+  platform::removeFile(kTemporaryName);
+  if (platform::createExclusive(kTemporaryName, file.handle) != 0) {
+    return Outcome::temporaryNotCreated;
+  }
+  file.error = 0;
+  file.bufferLength = 0;
+  return Outcome::done;
+}
+
+void writeTemporary(TemporaryFile& file, const char* text, size_t length) {
+  if (!file.handle.isOpen() || file.error != 0) return;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '\n') writeByte(file, '\r');
+    writeByte(file, static_cast<unsigned char>(text[i]));
+  }
+}
+
+Outcome finishTemporary(TemporaryFile& file) {
+  if (!file.handle.isOpen()) return Outcome::done;
+  flushBuffer(file);
+  int error = file.error;
+  if (error == 0) error = platform::syncFile(file.handle.fd);
+  int closeError = platform::closeFile(file.handle);
+  if (error == 0) error = closeError;
+  return error == 0 ? Outcome::done : Outcome::temporaryNotWritten;
+}
+
+void dropTemporary(TemporaryFile& file) {
+  platform::closeFile(file.handle);
+  platform::removeFile(kTemporaryName);
+}
+
+void findPreviousDescription(PreviousDescription& previous) {
+  previous.found = false;
+  previous.statusError = 0;
+  platform::EntryStatus status;
+  int error = platform::statusOf(kDescriptionName, platform::LinkRule::doNotFollow, status);
+  if (error != 0 || status.kind != platform::EntryKind::missing) {
+    previous.found = true;
+    std::strcpy(previous.name, kDescriptionName);
+    previous.status = status;
+    previous.statusError = error;
+    return;
+  }
+  platform::DirectoryListing listing;
+  if (platform::openDirectory(".", listing) != 0) return;
+  while (const char* name = platform::nextEntryName(listing, error)) {
+    if (!equalIgnoringCase(name, kDescriptionName)) continue;
+    if (previous.found && !byteOrderBefore(name, previous.name)) continue;
+    previous.found = true;
+    std::strcpy(previous.name, name);  // it has the length of kDescriptionName
+  }
+  if (previous.found) {
+    previous.statusError =
+        platform::statusOf(previous.name, platform::LinkRule::doNotFollow, previous.status);
+  }
+}
+
+Outcome openPreviousDescription(PreviousDescription& previous, platform::FileHandle& handle) {
+  findPreviousDescription(previous);
+  // An entry whose status cannot be read may still hold a description: it must not be lost.
+  if (previous.found && previous.statusError != 0) return Outcome::previousNotRead;
+  // Only a regular file is read, never through a link; anything else counts as absent.
+  if (!previous.found || previous.status.kind != platform::EntryKind::regular) {
+    return Outcome::done;
+  }
+  platform::EntryStatus opened;
+  int error =
+      platform::openForReading(previous.name, platform::LinkRule::doNotFollow, handle, opened);
+  if (error == 0 && opened.kind != platform::EntryKind::regular) {
+    platform::closeFile(handle);  // it changed into something else meanwhile: absent
+  } else if (error != 0 && error != platform::kErrorNotFound &&
+             error != platform::kErrorTooManyLinks) {
+    return Outcome::previousNotRead;  // there, but unreadable: it must not be lost
+  }
+  return Outcome::done;
+}
+
+Outcome replaceDescription(TemporaryFile& file, const PreviousDescription& previous) {
+  Outcome finished = finishTemporary(file);
+  if (finished != Outcome::done) return finished;
+
+  if (previous.found && previous.status.kind == platform::EntryKind::regular &&
+      platform::isReadOnly(previous.status)) {
+    return Outcome::notReplaced;
+  }
+  if (platform::replaceFile(kTemporaryName, kDescriptionName) != 0) return Outcome::notReplaced;
+  // Only FILE_ID.DIZ remains: an earlier description under another case goes.
+  if (previous.found && std::strcmp(previous.name, kDescriptionName) != 0) {
+    platform::removeFile(previous.name);
+  }
+  return Outcome::done;
+}

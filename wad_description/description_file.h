@@ -1,0 +1,62 @@
+// FILE_ID.DIZ and its temporary file BRISKA.TMP in the current directory: creating and writing
+// the temporary file, finding and opening the earlier description, and putting the new one in
+// its place (or removing it, when it could not be finished).
+#ifndef WAD_DESCRIPTION_DESCRIPTION_FILE_H
+#define WAD_DESCRIPTION_DESCRIPTION_FILE_H
+
+#include <cstddef>
+
+#include "platform/platform.h"
+#include "wad_description/outcome.h"
+
+extern const char kDescriptionName[];  // "FILE_ID.DIZ"
+extern const char kTemporaryName[];    // "BRISKA.TMP"
+
+// BRISKA.TMP while it is written. Writes are buffered and checked: the first failure is kept in
+// `error` and the file gets nothing more.
+struct TemporaryFile {
+  static constexpr size_t kBufferSize = 4096;
+
+  platform::FileHandle handle;  // not open discards what is written
+  int error = 0;
+  size_t bufferLength = 0;
+  unsigned char buffer[kBufferSize];
+};
+
+// Replaces any existing BRISKA.TMP (a file or a link, never followed) by a new, empty one.
+Outcome createTemporary(TemporaryFile& file);
+
+// Writes text to the file as DOS text, each line break as CR LF.
+void writeTemporary(TemporaryFile& file, const char* text, size_t length);
+
+// Writes out what is buffered, flushes the file to disk and closes it; reports
+// Outcome::temporaryNotWritten when any write, the flush, the sync or the close failed.
+Outcome finishTemporary(TemporaryFile& file);
+
+// Closes and removes an unfinished BRISKA.TMP, so that FILE_ID.DIZ stays as it was and nothing
+// new is left.
+void dropTemporary(TemporaryFile& file);
+
+// The entry that holds the earlier description: FILE_ID.DIZ, or else the first entry in byte
+// order whose name equals it ignoring case.
+struct PreviousDescription {
+  bool found = false;
+  char name[256] = {};
+  platform::EntryStatus status;  // of the entry itself, links not followed
+  int statusError = 0;           // nonzero when the entry is there but its status is unknown
+};
+
+// Looks for the earlier description in the current directory.
+void findPreviousDescription(PreviousDescription& previous);
+
+// Finds the earlier description and opens it into `handle` when it is a regular file (never
+// through a link); anything else counts as absent and leaves `handle` closed. An entry that is
+// there but cannot be read gives Outcome::previousNotRead: it must not be lost.
+Outcome openPreviousDescription(PreviousDescription& previous, platform::FileHandle& handle);
+
+// Finishes BRISKA.TMP and renames it over FILE_ID.DIZ; afterwards only FILE_ID.DIZ remains of
+// the earlier description's names. Outcome::done only when the new description is in place; a
+// read-only earlier description is not replaced (Outcome::notReplaced).
+Outcome replaceDescription(TemporaryFile& file, const PreviousDescription& previous);
+
+#endif

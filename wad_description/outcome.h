@@ -1,0 +1,16 @@
+// How a phase of the run ended. Every failure but `notReplaced` stops the run; main turns each
+// into its console message and exit status.
+#ifndef WAD_DESCRIPTION_OUTCOME_H
+#define WAD_DESCRIPTION_OUTCOME_H
+
+enum class Outcome {
+  done,
+  wadNotOpened,         // the WAD path names nothing readable, or no regular file
+  invalidSignature,     // neither IWAD nor PWAD
+  temporaryNotCreated,  // BRISKA.TMP could not be created
+  temporaryNotWritten,  // a write, flush, sync or close of BRISKA.TMP failed
+  previousNotRead,      // the earlier description exists but could not be read
+  notReplaced,          // FILE_ID.DIZ is read-only or the rename failed; BRISKA.TMP stays
+};
+
+#endif
