@@ -74,6 +74,12 @@ inline void skipBytes(WadStream& stream, int64_t distance) {
   stream.cursor += static_cast<uint64_t>(distance);
 }
 
+// Hands out the bytes from the cursor on as they stand in the window, refilled when the cursor
+// lies outside it: sets `bytes` to the first and returns how many there are, at most `limit`,
+// and moves the cursor past them. 0 at or past the end of the data. The bytes stay valid until
+// the next read of the stream.
+size_t takeBytes(WadStream& stream, uint64_t limit, const unsigned char*& bytes);
+
 // True when a record starting at `offset` would lie wholly beyond the data.
 inline bool startsPastEnd(const WadStream& stream, uint64_t offset) {
   return offset >= stream.size;
