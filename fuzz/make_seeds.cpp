@@ -104,8 +104,12 @@ std::vector<std::string> seedWads() {
                 {"THINGS", thingsLump(coop)}}),
       // UDMF maps.
       buildWad({{"MAP01", ""}, {"TEXTMAP", udmfTexts()[0]}, {"ENDMAP", ""}}),
-      buildWad({{"MAP01", ""}, {"THINGS", thingsLump(coop)}, {"MAP02", ""},
-                {"TEXTMAP", udmfTexts()[1]}, {"BEHAVIOR", "ACS"}, {"ENDMAP", ""}}),
+      buildWad({{"MAP01", ""},
+                {"THINGS", thingsLump(coop)},
+                {"MAP02", ""},
+                {"TEXTMAP", udmfTexts()[1]},
+                {"BEHAVIOR", "ACS"},
+                {"ENDMAP", ""}}),
   };
 }
 

@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   // A Heretic WAD has no Doom evidence.
-  if (facts.heretic && (facts.musicCount > 0 || facts.soundCount > 0 ||
-                        anySet(facts.levelMaps, kLevelMapCount))) {
+  if (facts.heretic &&
+      (facts.musicCount > 0 || facts.soundCount > 0 || anySet(facts.levelMaps, kLevelMapCount))) {
     std::abort();
   }
 
