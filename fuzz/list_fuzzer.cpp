@@ -1,10 +1,8 @@
 // Fuzz target: reading LIST.DAT and scanning a listing. The input's first two bytes give, least
 // significant first, how many of the bytes after the third are LIST.DAT; the rest is the
-// listing. The listing is read from a file in memory, each refill taking as many bytes as the
-// third byte says plus one (but no fewer than a 64th of the listing, which keeps long inputs
-// quick), so that line ends and Ctrl-Z fall at every place in a window.
-#include <unistd.h>
-
+// listing. The listing is read from memory, each refill taking as many bytes as the third byte
+// says plus one (but no fewer than a 64th of the listing, which keeps long inputs quick), so
+// that line ends and Ctrl-Z fall at every place in a window.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,8 +11,11 @@
 #include "wad_list/list_settings.h"
 #include "wad_list/listing_scanner.h"
 #include "wad_list/text_reader.h"
+#include "wad_list/text_writer.h"
 
 namespace {
+
+using namespace quillor;
 
 constexpr size_t kPrefixBytes = 3;
 constexpr size_t kMostRefills = 64;
@@ -46,25 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   config = ListConfig{};
   attachMemory(console, consoleArea, sizeof consoleArea);
-  attachMemory(reader, data, settingsLength);
+  attachSource(reader, memorySource(data, settingsLength));
   RuntimeError error = readSettings(config, reader, console);
   if (failed(error)) return 0;
   if (config.listingCount > kMaxListingCount) std::abort();
 
-  static platform::FileHandle listing;
-  if (!listing.isOpen()) fuzzing::openMemoryFile(listing);
   size_t listingLength = size - settingsLength;
-  if (ftruncate(listing.fd, 0) != 0 || lseek(listing.fd, 0, SEEK_SET) != 0 ||
-      platform::writeAll(listing.fd, data + settingsLength, listingLength) != 0 ||
-      lseek(listing.fd, 0, SEEK_SET) != 0) {
-    std::abort();
-  }
   size_t fewestBytes = (listingLength + kMostRefills - 1) / kMostRefills;
   if (refill < fewestBytes) refill = fewestBytes;
   scan = ListingScan{};
   attachMemory(masterList, masterArea, sizeof masterArea);
-  attachDescriptor(reader, listing.fd);
-  reader.refillCapacity = refill;
+  attachSource(reader, memorySource(data + settingsLength, listingLength, refill));
   error = scanOpenListing(reader, masterList, scan);
   if (!failed(error)) error = flush(masterList, {});
   if (failed(error)) return 0;

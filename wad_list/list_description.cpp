@@ -1,12 +1,15 @@
 #include "wad_list/list_description.h"
 
+#include "wad_list/code_locations.h"
+
+namespace quillor {
+
 namespace {
 
-constexpr uint16_t kUnit = 0x0004;
-constexpr CodeLocation kAtCreate = {kUnit, 0x0001};
-constexpr CodeLocation kAtWriteText = {kUnit, 0x0002};
-constexpr CodeLocation kAtWriteCount = {kUnit, 0x0003};
-constexpr CodeLocation kAtClose = {kUnit, 0x0004};
+constexpr CodeLocation kAtCreate = locationOf(Site::createDescription);
+constexpr CodeLocation kAtWriteText = locationOf(Site::writeDescriptionText);
+constexpr CodeLocation kAtWriteCount = locationOf(Site::writeDescriptionCount);
+constexpr CodeLocation kAtClose = locationOf(Site::closeDescription);
 
 constexpr char kDescriptionName[] = "file_id.diz";
 
@@ -49,3 +52,5 @@ RuntimeError writeListDescription(TextWriter& file, int64_t entryCount) {
   if (failed(error)) return error;
   return close(file, kAtClose);
 }
+
+}  // namespace quillor

@@ -5,10 +5,15 @@
 
 #include <cstdint>
 
-#include "wad_list/text_reader.h"
+#include "wad_list/runtime_error.h"
+#include "wad_list/text_writer.h"
+
+namespace quillor {
 
 // Writes file_id.diz in the current directory through `file`, replacing an earlier one as a
 // whole, and closes it. Its last line gives `entryCount`.
 RuntimeError writeListDescription(TextWriter& file, int64_t entryCount);
+
+}  // namespace quillor
 
 #endif

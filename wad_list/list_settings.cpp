@@ -1,27 +1,26 @@
 #include "wad_list/list_settings.h"
 
+#include "wad_list/code_locations.h"
+
+namespace quillor {
+
 namespace {
 
-constexpr uint16_t kUnit = 0x0002;
-constexpr CodeLocation kAtFoundMessage = {kUnit, 0x0001};
-constexpr CodeLocation kAtOpenSettings = {kUnit, 0x0002};
-constexpr CodeLocation kAtReadDestination = {kUnit, 0x0003};
-constexpr CodeLocation kAtSkipDestination = {kUnit, 0x0004};
-constexpr CodeLocation kAtEchoDestination = {kUnit, 0x0005};
-constexpr CodeLocation kAtReadAutoDiz = {kUnit, 0x0006};
-constexpr CodeLocation kAtSkipAutoDiz = {kUnit, 0x0007};
-constexpr CodeLocation kAtEchoAutoDiz = {kUnit, 0x0008};
-constexpr CodeLocation kAtReadCount = {kUnit, 0x0009};
-constexpr CodeLocation kAtSkipCount = {kUnit, 0x000A};
-constexpr CodeLocation kAtEchoCount = {kUnit, 0x000B};
-constexpr CodeLocation kAtReadListingPath = {kUnit, 0x000C};
-constexpr CodeLocation kAtSkipListingPath = {kUnit, 0x000D};
-constexpr CodeLocation kAtCloseSettings = {kUnit, 0x000E};
-constexpr CodeLocation kAtCreateDestination = {kUnit, 0x000F};
-constexpr CodeLocation kAtEchoListingPath = {kUnit, 0x0010};
-constexpr CodeLocation kAtEchoRule = {kUnit, 0x0011};
-constexpr CodeLocation kAtNotFoundMessage = {kUnit, 0x0012};
-constexpr CodeLocation kAtFlushEcho = {kUnit, 0x0013};
+constexpr CodeLocation kAtFoundMessage = locationOf(Site::foundMessage);
+constexpr CodeLocation kAtOpenSettings = locationOf(Site::openSettings);
+constexpr CodeLocation kAtReadDestination = locationOf(Site::readDestination);
+constexpr CodeLocation kAtSkipDestination = locationOf(Site::skipDestination);
+constexpr CodeLocation kAtEchoDestination = locationOf(Site::echoDestination);
+constexpr CodeLocation kAtReadAutoDiz = locationOf(Site::readAutoDiz);
+constexpr CodeLocation kAtSkipAutoDiz = locationOf(Site::skipAutoDiz);
+constexpr CodeLocation kAtEchoAutoDiz = locationOf(Site::echoAutoDiz);
+constexpr CodeLocation kAtReadCount = locationOf(Site::readCount);
+constexpr CodeLocation kAtSkipCount = locationOf(Site::skipCount);
+constexpr CodeLocation kAtEchoCount = locationOf(Site::echoCount);
+constexpr CodeLocation kAtReadListingPath = locationOf(Site::readListingPath);
+constexpr CodeLocation kAtSkipListingPath = locationOf(Site::skipListingPath);
+constexpr CodeLocation kAtCloseSettings = locationOf(Site::closeSettings);
+constexpr CodeLocation kAtNotFoundMessage = locationOf(Site::notFoundMessage);
 
 constexpr char kSettingsName[] = "LIST.DAT";
 constexpr char kNotFoundMessage[] = "File Not Found.  [ABORTING]";
@@ -34,7 +33,6 @@ constexpr char kSeveralFiles[] = " File(s)";
 constexpr uint8_t kSeveralFilesFrom = 2;
 constexpr char kLowestCount = '0';
 constexpr char kHighestCount = '9';
-constexpr char kRule[] = "*******************************";  // 31 asterisks
 
 // True when LIST.DAT can be opened for reading and closed again, and is no directory.
 bool settingsReadable() {
@@ -44,17 +42,6 @@ bool settingsReadable() {
   if (error != 0) return false;
   bool isDirectory = status.kind == platform::EntryKind::directory;
   return platform::closeFile(handle) == 0 && !isDirectory;
-}
-
-RuntimeError writeLine(TextWriter& console, const char* text, size_t length, CodeLocation where) {
-  RuntimeError error = writeText(console, text, length, where);
-  if (failed(error)) return error;
-  return endLine(console, where);
-}
-
-template <size_t N>
-RuntimeError writeLine(TextWriter& console, const char (&literal)[N], CodeLocation where) {
-  return writeLine(console, literal, N - 1, where);
 }
 
 // Writes `label` and the value of `text` on a line of their own.
@@ -137,8 +124,7 @@ RuntimeError readSettings(ListConfig& config, TextReader& reader, TextWriter& co
   return kNoError;
 }
 
-RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& console,
-                            TextWriter& masterList) {
+RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& console) {
   config.settingsFound = settingsReadable();
   if (!config.settingsFound) return writeLine(console, kNotFoundMessage, kAtNotFoundMessage);
   RuntimeError error = writeLine(console, kFoundMessage, kAtFoundMessage);
@@ -147,28 +133,12 @@ RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& 
   if (failed(error)) return error;
   error = readSettings(config, reader, console);
   if (failed(error)) return error;
-  error = close(reader, kAtCloseSettings);
-  if (failed(error)) return error;
-
-  if (config.destinationPath.length > 0) {
-    error = create(masterList, config.destinationPath.cells, config.destinationPath.length,
-                   kAtCreateDestination);
-    if (failed(error)) return error;
-  }
-  for (size_t slot = 0; slot < config.listingCount; ++slot) {
-    error = writeLine(console, config.listingPaths[slot].cells, config.listingPaths[slot].length,
-                      kAtEchoListingPath);
-    if (failed(error)) return error;
-  }
-  error = writeLine(console, kRule, kAtEchoRule);
-  if (failed(error)) return error;
-  error = endLine(console, kAtEchoRule);
-  if (failed(error)) return error;
-  // The echo is shown before the listings are scanned, which may take a while.
-  return flush(console, kAtFlushEcho);
+  return close(reader, kAtCloseSettings);
 }
 
 TextWriter& destinationWriter(const ListConfig& config, TextWriter& console,
                               TextWriter& masterList) {
   return config.destinationPath.length == 0 ? console : masterList;
 }
+
+}  // namespace quillor

@@ -1,5 +1,5 @@
-// The list builder's settings, read from LIST.DAT in the current directory, and the first part
-// of its run: the settings are echoed on the console and the destination list is created.
+// The list builder's settings, read from LIST.DAT in the current directory and echoed on the
+// console as they are read.
 //
 // LIST.DAT is a DOS text file:
 //   line 1      the path of the master list (empty: standard output)
@@ -13,8 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wad_list/runtime_error.h"
 #include "wad_list/short_string.h"
 #include "wad_list/text_reader.h"
+#include "wad_list/text_writer.h"
+
+namespace quillor {
 
 constexpr size_t kAutoDizCapacity = 255;
 // A single digit gives the number of listings, so no more than nine are ever read.
@@ -41,17 +45,16 @@ uint8_t listingCountOf(bool present, char first);
 RuntimeError readSettings(ListConfig& config, TextReader& reader, TextWriter& console);
 
 // Probes LIST.DAT; when it is missing, a directory or unreadable, writes "File Not Found.
-// [ABORTING]" and returns with `config.settingsFound` false. Otherwise reads the settings into
-// `config`, echoes them on `console`, reads every listing path, closes LIST.DAT, and creates
-// the destination in `masterList` (nothing is created for an empty destination path, which is
-// the console itself). A path line longer than kMaxPathLength stops the run before anything is
-// created.
-RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& console,
-                            TextWriter& masterList);
+// [ABORTING]" and returns with `config.settingsFound` false. Otherwise writes ".Dat file
+// located.  Reading...", reads the settings into `config` as readSettings does, and closes
+// LIST.DAT.
+RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& console);
 
 // The writer that the master list goes to: the console for an empty destination path, so that
 // the list and the console text keep their order, else `masterList`.
 TextWriter& destinationWriter(const ListConfig& config, TextWriter& console,
                               TextWriter& masterList);
+
+}  // namespace quillor
 
 #endif

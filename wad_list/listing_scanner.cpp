@@ -1,22 +1,25 @@
 #include "wad_list/listing_scanner.h"
 
+#include "wad_list/code_locations.h"
+
+namespace quillor {
+
 const GameTag kHereticTag = {{'[', 'H', 'E', 'R', 'E', 'T', 'I', 'C', ']', ' '}};
 const GameTag kDoomOneTag = {{'[', 'D', 'O', 'O', 'M', ' ', '1', ']', ' ', ' '}};
 const GameTag kDoomTwoTag = {{'[', 'D', 'O', 'O', 'M', ' ', '2', ']', ' ', ' '}};
 
 namespace {
 
-constexpr uint16_t kUnit = 0x0003;
-constexpr CodeLocation kAtOpenListing = {kUnit, 0x0001};
-constexpr CodeLocation kAtSkipHeader = {kUnit, 0x0002};
-constexpr CodeLocation kAtCheckEnd = {kUnit, 0x0003};
-constexpr CodeLocation kAtReadFirstLine = {kUnit, 0x0004};
-constexpr CodeLocation kAtSkipFirstLine = {kUnit, 0x0005};
-constexpr CodeLocation kAtReadSecondLine = {kUnit, 0x0006};
-constexpr CodeLocation kAtSkipSecondLine = {kUnit, 0x0007};
-constexpr CodeLocation kAtWriteEntry = {kUnit, 0x0008};
-constexpr CodeLocation kAtEndEntry = {kUnit, 0x0009};
-constexpr CodeLocation kAtCloseListing = {kUnit, 0x000A};
+constexpr CodeLocation kAtOpenListing = locationOf(Site::openListing);
+constexpr CodeLocation kAtSkipHeader = locationOf(Site::skipHeader);
+constexpr CodeLocation kAtCheckEnd = locationOf(Site::checkEnd);
+constexpr CodeLocation kAtReadFirstLine = locationOf(Site::readFirstLine);
+constexpr CodeLocation kAtSkipFirstLine = locationOf(Site::skipFirstLine);
+constexpr CodeLocation kAtReadSecondLine = locationOf(Site::readSecondLine);
+constexpr CodeLocation kAtSkipSecondLine = locationOf(Site::skipSecondLine);
+constexpr CodeLocation kAtWriteEntry = locationOf(Site::writeEntry);
+constexpr CodeLocation kAtEndEntry = locationOf(Site::endEntry);
+constexpr CodeLocation kAtCloseListing = locationOf(Site::closeListing);
 
 // The columns of a generated description shown from column 34 of a listing.
 constexpr size_t kEntryStartColumn = 1;   // a space here continues the entry above
@@ -116,3 +119,5 @@ RuntimeError scanListing(const char* path, size_t length, TextReader& reader,
   if (failed(error)) return error;
   return close(reader, kAtCloseListing);
 }
+
+}  // namespace quillor

@@ -13,8 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "wad_list/runtime_error.h"
 #include "wad_list/short_string.h"
 #include "wad_list/text_reader.h"
+#include "wad_list/text_writer.h"
+
+namespace quillor {
 
 constexpr size_t kListingLineCapacity = 79;
 using ListingLine = ShortString<kListingLineCapacity>;
@@ -69,5 +73,7 @@ RuntimeError scanOpenListing(TextReader& reader, TextWriter& masterList, Listing
 // as scanOpenListing does, and closes it.
 RuntimeError scanListing(const char* path, size_t length, TextReader& reader,
                          TextWriter& masterList, ListingScan& scan);
+
+}  // namespace quillor
 
 #endif

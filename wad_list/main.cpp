@@ -1,18 +1,27 @@
 // quillor: builds the master list of the board's WADs from its file-area listings, as LIST.DAT
 // in the current directory says, and optionally the list's own file_id.diz.
+#include "wad_list/code_locations.h"
 #include "wad_list/list_description.h"
 #include "wad_list/list_settings.h"
 #include "wad_list/listing_scanner.h"
+#include "wad_list/runtime_error.h"
 #include "wad_list/text_reader.h"
+#include "wad_list/text_writer.h"
+
+namespace quillor {
 
 namespace {
 
-constexpr uint16_t kUnit = 0x0001;
-constexpr CodeLocation kAtCloseDestination = {kUnit, 0x0001};
-constexpr CodeLocation kAtReportEntries = {kUnit, 0x0002};
-constexpr CodeLocation kAtFinishConsole = {kUnit, 0x0003};
-constexpr CodeLocation kAtRuntimeError = {kUnit, 0x0004};
+constexpr CodeLocation kAtCreateDestination = locationOf(Site::createDestination);
+constexpr CodeLocation kAtEchoListingPath = locationOf(Site::echoListingPath);
+constexpr CodeLocation kAtEchoRule = locationOf(Site::echoRule);
+constexpr CodeLocation kAtFlushEcho = locationOf(Site::flushEcho);
+constexpr CodeLocation kAtCloseDestination = locationOf(Site::closeDestination);
+constexpr CodeLocation kAtReportEntries = locationOf(Site::reportEntries);
+constexpr CodeLocation kAtFinishConsole = locationOf(Site::finishConsole);
+constexpr CodeLocation kAtRuntimeError = locationOf(Site::runtimeError);
 
+constexpr char kRule[] = "*******************************";  // 31 asterisks
 constexpr char kEntriesLabel[] = "Entries = ";
 
 // The run's records, alive for the whole run.
@@ -22,6 +31,28 @@ TextWriter console;
 TextWriter masterList;
 TextWriter listDescription;
 ListingScan scan;
+
+// Creates the master list; an empty destination path names the console, so nothing is created.
+RuntimeError createDestination() {
+  if (config.destinationPath.length == 0) return kNoError;
+  return create(masterList, config.destinationPath.cells, config.destinationPath.length,
+                kAtCreateDestination);
+}
+
+// Shows each listing path, the rule and an empty line, before the listings are scanned, which
+// may take a while.
+RuntimeError echoListingPaths() {
+  for (size_t slot = 0; slot < config.listingCount; ++slot) {
+    const PathString& path = config.listingPaths[slot];
+    RuntimeError error = writeLine(console, path.cells, path.length, kAtEchoListingPath);
+    if (failed(error)) return error;
+  }
+  RuntimeError error = writeLine(console, kRule, kAtEchoRule);
+  if (failed(error)) return error;
+  error = endLine(console, kAtEchoRule);
+  if (failed(error)) return error;
+  return flush(console, kAtFlushEcho);
+}
 
 RuntimeError scanListings(TextWriter& destination) {
   scan.entryCount = 0;
@@ -42,8 +73,12 @@ RuntimeError reportEntries() {
 }
 
 RuntimeError buildList() {
-  RuntimeError error = readListConfig(config, reader, console, masterList);
+  RuntimeError error = readListConfig(config, reader, console);
   if (failed(error) || !config.settingsFound) return error;
+  error = createDestination();
+  if (failed(error)) return error;
+  error = echoListingPaths();
+  if (failed(error)) return error;
   TextWriter& destination = destinationWriter(config, console, masterList);
   error = scanListings(destination);
   if (failed(error)) return error;
@@ -73,8 +108,10 @@ int finish(RuntimeError error) {
 
 }  // namespace
 
+}  // namespace quillor
+
 int main() {
   platform::prepareProcess();
-  attachStandardOutput(console);
-  return finish(buildList());
+  quillor::attachStandardOutput(quillor::console);
+  return quillor::finish(quillor::buildList());
 }

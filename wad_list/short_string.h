@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace quillor {
+
 // The longest result a concatenation gives; anything beyond it is dropped.
 constexpr size_t kConcatenationLimit = 255;
 
@@ -70,5 +72,7 @@ bool equals(const ShortString<N>& text, const char* other, size_t length) {
   }
   return true;
 }
+
+}  // namespace quillor
 
 #endif

@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace quillor;
 using listing_text::boardEntry;
 using listing_text::boardListing;
 using listing_text::fileNameLine;
@@ -76,27 +77,22 @@ TEST(ListingScanner, JudgesFirstLinesByColumnsOneAndThirtySixToThirtyEight) {
 
 TEST(ListingScanner, ATagPadsTheLineAndFillsColumnsSixtySevenToSeventySix) {
   struct Case {
-    size_t length;
-    size_t paddedLength;
-    std::string tail;  // the value from column 67 on
+    size_t length;         // of a line of 'x'
+    std::string expected;  // the tagged value
   };
   const Case cases[] = {
-      {54, 79, "[DOOM 2]     "},
-      {61, 79, "[DOOM 2]     "},
-      {79, 79, "[DOOM 2]  xxx"},
-      {50, 75, "[DOOM 2] "},
-      {42, 67, "["},
-      {30, 55, ""},
+      {54, std::string(54, 'x') + "            [DOOM 2]     "},
+      {61, std::string(61, 'x') + "     [DOOM 2]     "},
+      {79, std::string(66, 'x') + "[DOOM 2]  xxx"},
+      {50, std::string(50, 'x') + "                [DOOM 2] "},
+      {42, std::string(42, 'x') + "                        ["},
+      {30, std::string(30, 'x') + "                         "},
   };
   for (const Case& c : cases) {
     ListingLine line;
     assignText(line, std::string(c.length, 'x'));
     applyGameTag(line, kDoomTwoTag);
-    EXPECT_EQ(line.length, c.paddedLength) << c.length;
-    std::string expected = std::string(c.length, 'x');
-    expected.resize(c.paddedLength, ' ');
-    if (!c.tail.empty()) expected = expected.substr(0, 66) + c.tail;
-    EXPECT_EQ(valueOf(line), expected.substr(0, c.paddedLength)) << c.length;
+    EXPECT_EQ(valueOf(line), c.expected) << c.length;
     // The tag's cells are written even where they lie beyond the length.
     EXPECT_EQ(std::string(line.cells + 66, 10), "[DOOM 2]  ") << c.length;
   }
@@ -120,7 +116,8 @@ std::string scanned(const std::vector<std::string>& listings, ListingScan& scan)
   attachMemory(*writer, area, sizeof area);
   auto reader = std::make_unique<TextReader>();
   for (const std::string& listing : listings) {
-    attachMemory(*reader, reinterpret_cast<const unsigned char*>(listing.data()), listing.size());
+    attachSource(*reader, memorySource(reinterpret_cast<const unsigned char*>(listing.data()),
+                                       listing.size()));
     EXPECT_FALSE(failed(scanOpenListing(*reader, *writer, scan)));
   }
   EXPECT_FALSE(failed(flush(*writer, kHere)));
@@ -143,10 +140,13 @@ TEST(ListingScanner, TagsEachGeneratedEntryByItsVersionLine) {
     std::string version;
     std::string master;
   };
+  // The first line padded to column 66, the tag in columns 67 to 76, spaces to column 79.
+  const std::string tagged =
+      "KEEP.ZIP                         \xFE WAD Filename    : KEEP.WAD     ";
   const Case cases[] = {
-      {versionLine("DOOM ]["), taggedLine(kKeepFirst, listing_text::kDoomTwoTag)},
-      {versionLine("DOOM I"), taggedLine(kKeepFirst, listing_text::kDoomOneTag)},
-      {versionLine("HERETIC"), taggedLine(kKeepFirst, listing_text::kHereticTag)},
+      {versionLine("DOOM ]["), tagged + "[DOOM 2]     "},
+      {versionLine("DOOM I"), tagged + "[DOOM 1]     "},
+      {versionLine("HERETIC"), tagged + "[HERETIC]    "},
       {versionLine("Strife"), kKeepFirst},
       {"A version line of some other kind", kKeepFirst},
   };
@@ -253,7 +253,7 @@ TEST(ListingScanner, TakesAnyBytesInADescription) {
             lines({first, kKeepFirst, "TAIL.ZIP" + spaces(25) + fileNameLine("TAIL.WAD")}));
 }
 
-TEST(ListingScanner, CountsPastTheLargestSixteenBitNumber) {
+TEST(ListingScanner, CountsPastTheLargestSignedThirtyTwoBitNumber) {
   ListingScan scan;
   scan.entryCount = 2147483646;
   std::string listing = boardListing({

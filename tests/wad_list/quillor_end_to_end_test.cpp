@@ -81,9 +81,12 @@ void writeTwoListings(const ScratchDirectory& board, const std::string& lineEnd 
                 lineEnd));
 }
 
-const std::string kTwoListingsMaster = dosLines({taggedLine(kKeepFirst, listing_text::kDoomTwoTag),
-                                                 taggedLine(kOldFirst, listing_text::kDoomOneTag),
-                                                 taggedLine(kHerFirst, listing_text::kHereticTag)});
+// The master list of the two listings, byte for byte: each first line padded to column 66,
+// its tag in columns 67 to 76 and spaces to column 79.
+const std::string kTwoListingsMaster =
+    "KEEP.ZIP                         \xFE WAD Filename    : KEEP.WAD     [DOOM 2]     \r\n"
+    "OLD.ZIP                          \xFE WAD Filename    : OLD.WAD      [DOOM 1]     \r\n"
+    "HER.ZIP                          \xFE WAD Filename    : HER.WAD      [HERETIC]    \r\n";
 
 TEST(Quillor, BuildsTheMasterListAndItsDescription) {
   ScratchDirectory board;
@@ -516,7 +519,7 @@ TEST(Quillor, WritesADeviceDestinationDirectly) {
   EXPECT_EQ(result.status, 0);
 }
 
-TEST(Quillor, CountsMoreEntriesThanASixteenBitNumberHolds) {
+TEST(Quillor, CountsMoreEntriesThanASignedSixteenBitNumberHolds) {
   ScratchDirectory board;
   const int count = 40000;
   std::string listing = "Files in this area\r\n";

@@ -6,6 +6,8 @@
 
 namespace {
 
+using namespace quillor;
+
 template <size_t N>
 std::string valueOf(const ShortString<N>& text) {
   return std::string(text.cells, text.length);
