@@ -179,11 +179,7 @@ constexpr int levelMapIndex(uint64_t key) {
 
 // Reads the 8 name bytes of an entry as a key, cut at its first zero byte.
 inline uint64_t readNameKey(WadStream& stream) {
-  uint64_t key = 0;
-  for (int i = 0; i < kNameSize; ++i) {
-    key |= static_cast<uint64_t>(readByte(stream)) << (i * kBitsPerByte);
-  }
-  return textBeforeZero(key);
+  return textBeforeZero(readLittleEndian64(stream));
 }
 
 static_assert(textBeforeZero(textKey("MAP01")) == textKey("MAP01"), "a name keeps its text");
