@@ -70,10 +70,13 @@ constexpr uint64_t nameKey(const unsigned char* name) {
   return key;
 }
 
-// An open-addressing hash table of every counted name with its kind, built at compile time,
-// so that the test per directory entry is one multiplication and a probe or two.
-constexpr int kNameSlotBits = 10;
+// An open-addressing hash table of every counted name with its kind, built at compile time.
+// Every name lies within kProbeWindow slots of its home slot, so that a lookup compares that
+// many slots without a branch: most names of a directory are none of these, and a branch on
+// whether a slot is taken would go wrong for a good share of them.
+constexpr int kNameSlotBits = 11;
 constexpr int kNameSlots = 1 << kNameSlotBits;
+constexpr int kProbeWindow = 4;
 constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ull;
 
 constexpr int slotOf(uint64_t key) {
@@ -81,18 +84,23 @@ constexpr int slotOf(uint64_t key) {
 }
 
 struct NameTable {
-  uint64_t keys[kNameSlots] = {};  // 0 marks an empty slot; no name has key 0
-  NameKind kinds[kNameSlots] = {};
+  // The home slots and a tail, so that no probe wraps round; key 0 marks an empty slot, whose
+  // kind is `other`.
+  uint64_t keys[kNameSlots + kProbeWindow - 1] = {};
+  NameKind kinds[kNameSlots + kProbeWindow - 1] = {};
+  int largestDisplacement = 0;
 };
 
 template <size_t N>
 constexpr void insertNames(NameTable& table, const char* const (&names)[N], NameKind kind) {
   for (const char* name : names) {
     uint64_t key = textKey(name);
-    int slot = slotOf(key);
-    while (table.keys[slot] != 0 && table.keys[slot] != key) slot = (slot + 1) % kNameSlots;
+    int home = slotOf(key);
+    int slot = home;
+    while (table.keys[slot] != 0 && table.keys[slot] != key) ++slot;
     table.keys[slot] = key;
     table.kinds[slot] = kind;
+    if (slot - home > table.largestDisplacement) table.largestDisplacement = slot - home;
   }
 }
 
@@ -106,12 +114,44 @@ constexpr NameTable buildNameTable() {
 }
 
 constexpr NameTable kNameTable = buildNameTable();
+static_assert(kNameTable.largestDisplacement < kProbeWindow, "every name within the window");
+
+// The first two characters of every counted name, one bit for each of the 65,536 pairs. Names
+// in a WAD share few such pairs, so that this test stays in the cache where the table would
+// not, and it turns most names away before the table is looked at.
+constexpr int kPairBits = 16;
+constexpr uint64_t kPairMask = (uint64_t{1} << kPairBits) - 1;
+constexpr int kBitsPerWord = 64;
+
+struct PairSet {
+  uint64_t words[(kPairMask + 1) / kBitsPerWord] = {};
+};
+
+constexpr PairSet buildPairSet() {
+  PairSet set;
+  for (uint64_t key : kNameTable.keys) {
+    if (key == 0) continue;
+    uint64_t pair = key & kPairMask;
+    set.words[pair / kBitsPerWord] |= uint64_t{1} << (pair % kBitsPerWord);
+  }
+  return set;
+}
+
+constexpr PairSet kPairSet = buildPairSet();
+
+constexpr bool mayBeCounted(uint64_t key) {
+  uint64_t pair = key & kPairMask;
+  return ((kPairSet.words[pair / kBitsPerWord] >> (pair % kBitsPerWord)) & 1) != 0;
+}
 
 constexpr NameKind kindOf(uint64_t key) {
-  for (int slot = slotOf(key); kNameTable.keys[slot] != 0; slot = (slot + 1) % kNameSlots) {
-    if (kNameTable.keys[slot] == key) return kNameTable.kinds[slot];
+  if (!mayBeCounted(key)) return NameKind::other;
+  int slot = slotOf(key);
+  NameKind kind = NameKind::other;
+  for (int i = 0; i < kProbeWindow; ++i) {
+    kind = kNameTable.keys[slot + i] == key ? kNameTable.kinds[slot + i] : kind;
   }
-  return NameKind::other;
+  return kind;
 }
 
 constexpr int countOfKind(NameKind kind) {
