@@ -209,6 +209,21 @@ std::vector<std::string> levelNames(int first, int last) {
   return names;
 }
 
+// Runs briska on W.WAD made of `lumps` and checks the file and the console: the name line,
+// `body` (the lines between it and the trailer), the trailer.
+void expectDescription(const char* what, const std::vector<Lump>& lumps,
+                       const std::vector<std::string>& body) {
+  Briska briska;
+  writeFile(briska.file("W.WAD"), test_support::buildWad(lumps));
+  RunResult result = briska.run({"W.WAD"});
+  std::vector<std::string> all = {"■ WAD Filename    : W.WAD"};
+  all.insert(all.end(), body.begin(), body.end());
+  all.push_back("■ Described by BRISKA v1.1b");
+  EXPECT_EQ(result.status, 0) << what;
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), lines(all)) << what;
+  EXPECT_EQ(result.output, console(lines(all))) << what;
+}
+
 TEST(Briska, WritesTheLinesThatTheSurveyCalledFor) {
   std::vector<Lump> manySounds(256, Lump{"DSBOOM", ""});
   manySounds.push_back({"MAP01", ""});
@@ -274,17 +289,7 @@ TEST(Briska, WritesTheLinesThatTheSurveyCalledFor) {
         "■ Replaces        : E1M2 E2M1 ", "■ Replaces        : > MAP01 MAP03 ",
         "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
   };
-  for (const Case& c : cases) {
-    Briska briska;
-    writeFile(briska.file("W.WAD"), test_support::buildWad(c.lumps));
-    RunResult result = briska.run({"W.WAD"});
-    std::vector<std::string> all = {"■ WAD Filename    : W.WAD"};
-    all.insert(all.end(), c.body.begin(), c.body.end());
-    all.push_back("■ Described by BRISKA v1.1b");
-    EXPECT_EQ(result.status, 0) << c.what;
-    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), lines(all)) << c.what;
-    EXPECT_EQ(result.output, console(lines(all))) << c.what;
-  }
+  for (const Case& c : cases) expectDescription(c.what, c.lumps, c.body);
 }
 
 const std::string kEmptyWadGenerated = lines({
@@ -606,17 +611,7 @@ TEST(Briska, DescribesHereticHexenAndUdmfMaps) {
         "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 MAP40 ",
         "■ Player: 1∙[√] 2∙[√] 3∙[ ] 4∙[ ]"}},
   };
-  for (const Case& c : cases) {
-    Briska briska;
-    writeFile(briska.file("W.WAD"), test_support::buildWad(c.lumps));
-    RunResult result = briska.run({"W.WAD"});
-    std::vector<std::string> all = {"■ WAD Filename    : W.WAD"};
-    all.insert(all.end(), c.body.begin(), c.body.end());
-    all.push_back("■ Described by BRISKA v1.1b");
-    EXPECT_EQ(result.status, 0) << c.what;
-    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), lines(all)) << c.what;
-    EXPECT_EQ(result.output, console(lines(all))) << c.what;
-  }
+  for (const Case& c : cases) expectDescription(c.what, c.lumps, c.body);
 }
 
 // Runs side by side in one directory, as on a multi-node board that processes its uploads in one
