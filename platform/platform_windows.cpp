@@ -605,8 +605,8 @@ const int kErrorTimedOut = ERROR_TIMEOUT;
 namespace {
 
 // The mutex of a directory is named after its volume and its file index, which every path to
-// it (any case, a mapped drive, a short name) shares; the global namespace reaches processes of
-// every session, as the nodes of a board may run in several.
+// it (any case, a mapped drive, a short name) shares. The global namespace reaches processes of
+// every logon, services included, as the nodes of a board may run under several.
 constexpr wchar_t kLockNameFormat[] = L"Global\\BRISKA-DESCRIPTION-%08lX-%08lX%08lX";
 constexpr int kLockNameCapacity = 64;
 
