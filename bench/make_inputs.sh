@@ -15,6 +15,9 @@
 #   list/, list-small/      a LIST.DAT for each listing, its master list beside it
 #   upload/FILE_ID.DIZ      the author's description that each briska run keeps
 #   deutex/                 deutex's working directory
+#   tester/FREEDOOM2.ZIP    an upload for the upload tester: freedoom2.wad and its author's
+#                           file_id.diz, deflated by zip; tester/small.txt, a description of
+#                           briska's, is the small file that the tester's floor adds to a copy
 # SHM, when given (a directory in memory), gets upload/ and list/ like WORK's, for the runs that
 # show what syncing to the disk costs.
 set -euo pipefail
@@ -28,7 +31,7 @@ work=$1 briska=$2 freedoom2=$3 large_lumps=$4 large_things=$5 huge_lumps=$6
 listing_bytes=$7 small_listing_bytes=$8 textmap_bytes=$9 shm=${10-}
 bench=$(cd "$(dirname "$0")" && pwd)
 
-mkdir -p "$work/iwad" "$work/upload" "$work/deutex" "$work/list" "$work/list-small"
+mkdir -p "$work/iwad" "$work/upload" "$work/deutex" "$work/list" "$work/list-small" "$work/tester"
 ln -sf "$freedoom2" "$work/iwad/doom2.wad"
 python3 "$bench/make_wad.py" "$work/big.wad" --lumps "$large_lumps" --things "$large_things" \
   > /dev/null
@@ -64,6 +67,11 @@ python3 "$bench/make_listing.py" "$work/listing-small.txt" --bytes "$small_listi
 list_dat "$work/list" "$work/listing.txt"
 list_dat "$work/list-small" "$work/listing-small.txt"
 printf 'A level for the board, by its author.\r\n' > "$work/upload/FILE_ID.DIZ"
+cp "$work/upload/FILE_ID.DIZ" "$work/tester/file_id.diz"
+cp "$work/desc-doom2/FILE_ID.DIZ" "$work/tester/small.txt"
+# zip stores what the link points to.
+ln -sf "$freedoom2" "$work/tester/freedoom2.wad"
+(cd "$work/tester" && zip -q -X FREEDOOM2.ZIP freedoom2.wad file_id.diz && rm freedoom2.wad file_id.diz)
 if [ -n "$shm" ]; then
   mkdir -p "$shm/upload" "$shm/list"
   cp "$work/upload/FILE_ID.DIZ" "$shm/upload/"

@@ -105,8 +105,10 @@ def main():
     for key in ("b", "c"):
         target(f"briska within 3x the floor on ({key})", ratio(f"{key}.briska", f"{key}.floor"),
                lambda v: v <= 3, "briska", "briska ÷ floor", f"({key})")
-    target("briska at most 1.5x grep -c -i type on (d)", ratio("d.briska", "d.grep"),
-           lambda v: v <= 1.5, "briska", "briska ÷ grep", "(d)")
+    target("briska-upload-test within 2x the floor on (d)", ratio("d.tester", "d.floor"),
+           lambda v: v <= 2, "briska-upload-test", "tester ÷ floor", "(d)")
+    target("briska at most 1.5x grep -c -i type on (e)", ratio("e.briska", "e.grep"),
+           lambda v: v <= 1.5, "briska", "briska ÷ grep", "(e)")
     target("quillor faster than grep -c", ratio("l.grep", "l.quillor"), lambda v: v > 1,
            "quillor", "grep ÷ quillor", "")
     target("quillor at least 3x faster than the awk program", ratio("l.awk", "l.quillor"),

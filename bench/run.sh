@@ -31,7 +31,7 @@ done
 # Input sizes and repetitions of each mode.
 if [ "$mode" = small ]; then
   huge_lumps=100000        # (c), cut down
-  textmap_bytes=5000000    # (d), cut down
+  textmap_bytes=5000000    # (e), cut down
   listing_bytes=4000000    # the timed listing, cut down
   wad_reps=${reps:-1}
   listing_reps=${reps:-1}
@@ -96,7 +96,7 @@ bash "$bench/make_inputs.sh" "$work" "$briska" "$freedoom2" "$large_lumps" "$lar
 wad_a=$freedoom2
 wad_b=$work/big.wad
 wad_c=$work/huge.wad
-wad_d=$work/udmf.wad
+wad_e=$work/udmf.wad
 textmap=$work/textmap.txt
 listing=$work/listing.txt
 listing_small=$work/listing-small.txt
@@ -151,18 +151,18 @@ wad_case a "(a) freedoom2.wad, $(entries_of "$wad_a") lumps" "$wad_a"
 wad_case b "(b) PWAD, $large_lumps lumps, $large_things things" "$wad_b"
 wad_case c "(c) PWAD, $huge_lumps lumps" "$wad_c"
 
-# (d): the last map in UDMF, whose TEXTMAP briska scans; its peer counts the lines that name a
+# (e): the last map in UDMF, whose TEXTMAP briska scans; its peer counts the lines that name a
 # type in the same bytes.
-textmap_label="(d) PWAD, last map UDMF, $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP"
-add d.briska "$textmap_label" "briska" program -- -C "$work/upload" -o "$work/d.briska.out" \
-  "$briska" "$wad_d"
+textmap_label="(e) PWAD, last map UDMF, $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP"
+add e.briska "$textmap_label" "briska" program -- -C "$work/upload" -o "$work/e.briska.out" \
+  "$briska" "$wad_e"
 if [ -n "$shm" ]; then
-  add d.briska-shm "$textmap_label" "briska, work directory on tmpfs" variant -- \
-    -C "$shm/upload" -o "$work/d.briska-shm.out" "$briska" "$wad_d"
+  add e.briska-shm "$textmap_label" "briska, work directory on tmpfs" variant -- \
+    -C "$shm/upload" -o "$work/e.briska-shm.out" "$briska" "$wad_e"
 fi
-add d.grep "$textmap_label" "grep -c -i type (the TEXTMAP's bytes)" peer -- \
-  -o "$work/d.grep.out" env LC_ALL=C grep -c -i type "$textmap"
-add d.wc "$textmap_label" "wc -l (floor)" floor -- -o "$work/d.wc.out" wc -l "$textmap"
+add e.grep "$textmap_label" "grep -c -i type (the TEXTMAP's bytes)" peer -- \
+  -o "$work/e.grep.out" env LC_ALL=C grep -c -i type "$textmap"
+add e.wc "$textmap_label" "wc -l (floor)" floor -- -o "$work/e.wc.out" wc -l "$textmap"
 
 listing_label="board listing, $(($(stat -c %s "$listing") / 1000000)) MB"
 add l.quillor "$listing_label" "quillor" program -- -C "$work/list" -o "$work/l.quillor.out" \
@@ -176,6 +176,19 @@ add l.awk "$listing_label" "mawk -f wad_columns.awk" peer -- -o "$work/l.awk.out
 add l.grep "$listing_label" "grep -c (WAD in columns 36-38)" peer -- -o "$work/l.grep.out" \
   env LC_ALL=C grep -c '^.\{35\}WAD' "$listing"
 add l.wc "$listing_label" "wc -l (floor)" floor -- -o "$work/l.wc.out" wc -l "$listing"
+
+# The upload tester on a ZIP of freedoom2.wad. Each run starts from a fresh copy of the upload,
+# as the tester rewrites it; the floor unpacks the WAD once and adds one small file to a copy
+# of the archive with zip, so both copy the archive once and write it once more.
+upload_zip=$work/tester/FREEDOOM2.ZIP
+upload_label="(d) upload: ZIP of freedoom2.wad, $(($(stat -c %s "$upload_zip") / 1000000)) MB"
+add d.tester "$upload_label" "briska-upload-test" program -- -C "$work/tester" -o /dev/null \
+  env BRISKA="$briska" sh -c 'cp "$1" run.zip && exec "$2" run.zip' _ "$upload_zip" \
+  "$top/contrib/briska-upload-test"
+add d.floor "$upload_label" "bsdtar -xOf, then zip adds a file to a copy (floor)" floor -- \
+  -C "$work/tester" -o /dev/null sh -c \
+  'bsdtar -xOf "$1" freedoom2.wad >/dev/null && cp "$1" copy.zip && exec zip -q copy.zip small.txt' \
+  _ "$upload_zip"
 
 # Runs command ID once under the timer and appends its time; a command that fails is marked,
 # and a failing program fails the bench.
@@ -211,8 +224,13 @@ time_case() { # time_case KEY REPETITIONS
 }
 
 say "Timing: WADs ${wad_reps}x, listing ${listing_reps}x, alternating"
-for key in a b c d; do time_case "$key" "$wad_reps"; done
+for key in a b c d e; do time_case "$key" "$wad_reps"; done
 time_case l "$listing_reps"
+# The tester's runs count only if they described the upload.
+if [ -z "${broken[d.tester]:-}" ] &&
+  ! bsdtar -tf "$work/tester/run.zip" 2> /dev/null | grep -qx FILE_ID.DIZ; then
+  broken[d.tester]="no FILE_ID.DIZ in the upload: $(head -n 1 "$work/d.tester.err")"
+fi
 
 for id in "${!broken[@]}"; do
   role=$(awk -F'\t' -v id="$id" '$1 == id { print $4 }' "$cases")
@@ -254,7 +272,7 @@ peak() { # peak PROGRAM INPUT-LABEL DIRECTORY COMMAND...
 peak briska "(a) freedoom2.wad" "$work/upload" "$briska" "$wad_a"
 peak briska "(b) $large_lumps lumps" "$work/upload" "$briska" "$wad_b"
 peak briska "(c) $huge_lumps lumps" "$work/upload" "$briska" "$wad_c"
-peak briska "(d) $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP" "$work/upload" "$briska" "$wad_d"
+peak briska "(e) $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP" "$work/upload" "$briska" "$wad_e"
 peak quillor "listing, $(($(stat -c %s "$listing_small") / 1000000)) MB" "$work/list-small" "$quillor"
 peak quillor "$listing_label" "$work/list" "$quillor"
 
@@ -279,8 +297,8 @@ count_instructions briska "(b) $large_lumps lumps" "$large_lumps" entry "$work/u
   "$briska" "$wad_b"
 count_instructions briska "(c) $huge_lumps lumps" "$huge_lumps" entry "$work/upload" \
   "$briska" "$wad_c"
-count_instructions briska "(d) $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP" \
-  "$(stat -c %s "$textmap")" "TEXTMAP byte" "$work/upload" "$briska" "$wad_d"
+count_instructions briska "(e) $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP" \
+  "$(stat -c %s "$textmap")" "TEXTMAP byte" "$work/upload" "$briska" "$wad_e"
 count_instructions quillor "listing, $(($(stat -c %s "$listing_small") / 1000000)) MB" \
   "$(stat -c %s "$listing_small")" byte "$work/list-small" "$quillor"
 count_instructions quillor "$listing_label" "$(stat -c %s "$listing")" byte "$work/list" \
@@ -294,7 +312,9 @@ count_instructions quillor "$listing_label" "$(stat -c %s "$listing")" byte "$wo
     "$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo) memory"
   echo "system: $( (. /etc/os-release && echo "$PRETTY_NAME") 2> /dev/null), kernel $(uname -r)"
   echo "peers: $("$deutex" --version 2>&1 | head -n 1), $(mawk -W version 2>&1 | head -n 1)," \
-    "$(grep --version | head -n 1), $(tail --version | head -n 1)"
+    "$(grep --version | head -n 1), $(tail --version | head -n 1)," \
+    "$(bsdtar --version | head -n 1), $(zip -v | sed -n 2p | sed 's/^ *//; s/ by .*//')," \
+    "$(python3 --version)"
 } > "$results/context"
 python3 "$bench/report.py" "$results" "$top"
 exit "$status"

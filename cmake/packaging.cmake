@@ -11,13 +11,13 @@ set(BRISKA_QUILLOR_PACKAGE_NAME briska-quillor)
 set(BRISKA_QUILLOR_MAINTAINER "briska-quillor maintainers <maintainers@briska-quillor.invalid>"
     CACHE STRING "Maintainer field of the Debian package (\"Name <address>\")")
 
-install(TARGETS briska quillor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS briska quillor board-listing RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages are installed compressed, as Debian expects; gzip -n keeps the result the same
 # from one build to the next.
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
 set(manual_pages)
-foreach(page briska.1 quillor.1)
+foreach(page briska.1 quillor.1 briska-upload-test.1 board-listing.1)
   set(source "${PROJECT_SOURCE_DIR}/man/${page}")
   set(compressed "${PROJECT_BINARY_DIR}/man/${page}.gz")
   add_custom_command(
@@ -56,9 +56,12 @@ player starts, keeping the uploader's own description below it.
 .
 quillor runs from the nightly event: it reads LIST.DAT, picks the entries
 that briska described out of the board's file listings and writes a
-master list with one line per WAD, tagged with its game.
+master list with one line per WAD, tagged with its game. board-listing
+turns the file-list exports of Synchronet, Mystic, WWIV and ENiGMA into
+the listing layout that quillor reads.
 .
-An upload tester for ZIP archives and bare WAD files is included.")
+An upload tester for ZIP, 7z, RAR, LHA and ARJ archives and bare WAD files
+is included.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -68,7 +71,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the programs need (the C library; the C++ runtime is linked in), as
 # dpkg-shlibdeps finds them in the programs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The upload tester unpacks and updates ZIP archives.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unzip, zip")
+# The upload tester is a Python program that reads archives with libarchive and updates them
+# with zip, 7z and arj.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3, libarchive13, zip")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "p7zip-full, arj")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)

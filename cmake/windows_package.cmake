@@ -1,4 +1,5 @@
-# The zip for Windows boards: BRISKA.EXE, QUILLOR.EXE and READ.ME (DOS text), side by side.
+# The zip for Windows boards: BRISKA.EXE, QUILLOR.EXE, BOARD-LISTING.EXE and READ.ME (DOS text),
+# side by side.
 #
 #   cmake --workflow --preset windows    builds build-windows/briska-quillor-1.1b-windows-x64.zip
 #
@@ -10,7 +11,7 @@ set(windows_readme "${PROJECT_BINARY_DIR}/READ.ME")
 configure_file("${PROJECT_SOURCE_DIR}/docs/READ.ME" "${windows_readme}" @ONLY
                NEWLINE_STYLE DOS)
 
-install(TARGETS briska quillor RUNTIME DESTINATION .)
+install(TARGETS briska quillor board-listing RUNTIME DESTINATION .)
 install(FILES "${windows_readme}" DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)

@@ -2,8 +2,9 @@
 // descriptions that briska writes for the WADs, with and without an author's text below, and
 // LIST.DAT files with listings whose entries carry those descriptions.
 //
-//   make_seeds DIRECTORY   fills DIRECTORY/wad_survey, DIRECTORY/udmf, DIRECTORY/carry_over and
-//                          DIRECTORY/list
+//   make_seeds DIRECTORY   fills DIRECTORY/wad_survey, DIRECTORY/udmf, DIRECTORY/carry_over,
+//                          DIRECTORY/list and DIRECTORY/board_listing (each board export of
+//                          those descriptions)
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console_output.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/board_listing/board_exports.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wad_builder.h"
 #include "tests/wad_list/listing_text.h"
@@ -156,6 +159,49 @@ std::string listInput(const std::string& settings, unsigned char refill,
   return prefix + settings + listing;
 }
 
+// The UTF-8 form of code page 437 text.
+std::string utf8Of(const std::string& text) {
+  std::string utf8;
+  for (char c : text) {
+    char bytes[3];
+    utf8.append(bytes, codePage437ToUtf8(static_cast<unsigned char>(c), bytes));
+  }
+  return utf8;
+}
+
+// A board-listing fuzzer input: the format's number, then the export.
+std::string exportInput(char format, const std::string& exportBytes) {
+  return std::string(1, format) + exportBytes;
+}
+
+// Every board export of a file area that holds the descriptions, in the order of the converter's
+// formats.
+std::vector<std::string> boardExports(const std::vector<std::string>& descriptions) {
+  using board_exports::BoardFile;
+  std::vector<BoardFile> files;
+  for (size_t i = 0; i < descriptions.size(); ++i) {
+    files.push_back({"MAP" + std::to_string(i) + ".ZIP", std::to_string(1000 * i + 7), "12/24/26",
+                     dosLinesOf(descriptions[i])});
+  }
+  files.push_back({"README.TXT", "300", "12/23/26", {"Just a text file", "", "about WADs"}});
+  std::vector<BoardFile> stored = files;
+  for (BoardFile& file : stored) file.description = board_exports::mysticStored(file.description);
+  std::vector<BoardFile> listed = files;
+  for (BoardFile& file : listed) file.description = board_exports::wwivListed(file.description);
+  std::vector<BoardFile> utf8 = files;
+  for (BoardFile& file : utf8) {
+    for (std::string& line : file.description) line = utf8Of(line);
+  }
+  return {
+      exportInput(0, board_exports::synchronetList(files, "57K")),
+      exportInput(1, board_exports::synchronetJson(files, {"README.TXT"})),
+      exportInput(2, board_exports::mysticList("Doom WADs", stored)),
+      exportInput(3, board_exports::wwivList("Doom WADs", listed)),
+      exportInput(4, board_exports::enigmaDescriptIon(files)),
+      exportInput(5, board_exports::enigmaTemplateList(utf8)),
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,5 +244,6 @@ int main(int argc, char** argv) {
                 listing_text::boardListing(entries, "\r")),
   };
   writeSeeds(top + "/list", lists);
+  writeSeeds(top + "/board_listing", boardExports(descriptions));
   return 0;
 }

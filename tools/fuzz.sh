@@ -19,7 +19,7 @@ usage="usage: tools/fuzz.sh SECONDS | --coverage"
 seconds=${1:?$usage}
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
-targets=(wad_survey udmf carry_over list)
+targets=(wad_survey udmf carry_over list board_listing)
 
 # Builds the targets in directory $1 with the CMake settings that follow it.
 build_targets() {
@@ -49,7 +49,7 @@ if [[ $seconds == --coverage ]]; then
   done
   llvm-profdata merge -sparse "$coverage"/*.profraw -o "$coverage/merged.profdata"
   llvm-cov report "${objects[@]}" -instr-profile="$coverage/merged.profdata" \
-    "$top/wad_description" "$top/wad_list" "$top/platform" "$top/console"
+    "$top/wad_description" "$top/wad_list" "$top/board_listing" "$top/platform" "$top/console"
   exit 0
 fi
 [[ $seconds =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; }
@@ -69,7 +69,7 @@ for target in "${targets[@]}"; do
 done
 
 found=0
-printf '%-12s %12s %8s %8s %8s  %s\n' target executions edges features corpus faults
+printf '%-14s %12s %8s %8s %8s  %s\n' target executions edges features corpus faults
 for i in "${!targets[@]}"; do
   target=${targets[$i]}
   status=0
@@ -81,7 +81,7 @@ for i in "${!targets[@]}"; do
   features=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$line")
   corpus=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$line")
   faults=$(find "$build/artifacts/$target" -type f | wc -l)
-  printf '%-12s %12s %8s %8s %8s  %s\n' "$target" "${runs:-?}" "${edges:-?}" "${features:-?}" \
+  printf '%-14s %12s %8s %8s %8s  %s\n' "$target" "${runs:-?}" "${edges:-?}" "${features:-?}" \
     "${corpus:-?}" "$faults"
   if ((status != 0 || faults > 0)); then
     found=1

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the upload tester the way a board does: with the upload's path, from another working
-# directory, with no standard input. Archives are built here with zip (and, for names zip
-# will not write, with Python's zipfile module); WADs with make_wad.py. Checks the status, the
-# archive's entries and their bytes (unzip -p), what is left beside the upload, and that the
-# tester's temporary files are gone.
+# directory, with no standard input. Archives are built here with the real archivers (zip, 7z,
+# arj; Python's zipfile for methods and names zip does not write) and, for the formats no free
+# program creates (RAR, LHA), with make_archive.py; WADs with make_wad.py. Checks the status,
+# the archive's entries and their bytes, what is left beside the upload, the description
+# channels, and that the tester's temporary files are gone.
 #
 #   upload_tester_test.sh TESTER BRISKA
 set -u
@@ -14,10 +15,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=../support/shell_test.sh
 source "$(dirname "$0")/../support/shell_test.sh"
-need_tools zip unzip zipinfo python3
+need_tools zip unzip zipinfo 7z arj lha bsdtar python3 unshare mount umount
 
 
 make_wad() { python3 "$here/make_wad.py" "$@"; }
+make_archive() { python3 "$here/make_archive.py" "$@"; }
 
 # The description text, code page 437 with CR LF.
 G=$'\xFE'
@@ -50,27 +52,47 @@ new_case() {
   mkdir -p "$dir/board" "$dir/upload" "$dir/src" "$dir/tmp"
 }
 
-# run_tester PATH [NAME=VALUE...]: runs the tester from the board directory; sets status.
+# call_tester [NAME=VALUE...] -- ARGUMENTS...: runs the tester from the board directory with
+# that environment added and those arguments; sets status.
+call_tester() {
+  local environment=()
+  while [[ $1 != -- ]]; do
+    environment+=("$1")
+    shift
+  done
+  shift
+  (cd "$dir/board" && env TMPDIR="$dir/tmp" BRISKA="$briska" "${environment[@]}" "$tester" "$@" \
+    </dev/null >"$dir/out" 2>"$dir/err")
+  status=$?
+}
+
+# run_tester PATH [NAME=VALUE...]: the tester on PATH alone, as most boards call it.
 run_tester() {
   local path=$1
   shift
-  (cd "$dir/board" && env TMPDIR="$dir/tmp" BRISKA="$briska" "$@" "$tester" "$path" \
-    </dev/null >"$dir/out" 2>"$dir/err")
-  status=$?
+  call_tester "$@" -- "$path"
 }
 
 # expect_left_clean NAMES...: the board and TMPDIR are empty, the upload directory holds
 # exactly NAMES.
 expect_left_clean() {
-  local left
+  local left expected
   left=$(find "$dir/board" "$dir/tmp" -mindepth 1 -printf '%P ')
   [[ -z $left ]] || fail "left behind in the working directory or TMPDIR: $left"
   left=$(find "$dir/upload" -mindepth 1 -maxdepth 1 -printf '%P\n' | sort | paste -sd ' ')
-  [[ $left == "$*" ]] || fail "upload directory holds '$left', expected '$*'"
+  # A name may hold a line end: the expected names go through the same sort.
+  expected=$( (($# == 0)) || printf '%s\n' "$@" | sort | paste -sd ' ')
+  [[ $left == "$expected" ]] || fail "upload directory holds '$left', expected '$expected'"
 }
 
 expect_status() {
   [[ $status == "$1" ]] || fail "status $status, expected $1 (tester said: $(cat "$dir/err"))"
+}
+
+# expect_said TEXT: the tester's one line on standard error holds TEXT.
+expect_said() {
+  [[ $(cat "$dir/err") == *"$1"* ]] || fail "the tester said '$(cat "$dir/err")', not '$1'"
+  (($(wc -l <"$dir/err") == 1)) || fail "the tester said more than one line"
 }
 
 # expect_bytes WHAT EXPECTED-FILE ACTUAL-FILE
@@ -81,17 +103,36 @@ expect_bytes() {
   fi
 }
 
+# is_zip ARCHIVE: the archive is a ZIP (unzip reads it; 7z reads the other formats).
+is_zip() { [[ $(head -c 2 "$1") == PK ]]; }
+
+# list_entries ARCHIVE: the entry names, one a line, in byte order. The listers read the
+# archive through a link of a plain name: they take some characters of its name as patterns.
+list_entries() {
+  ln -sfn "$1" "$dir/look"
+  if is_zip "$1"; then
+    unzip -Z1 "$dir/look"
+  else
+    7z l -ba -slt -- "$dir/look" | sed -n 's/^Path = //p'
+  fi | sort
+}
+
 # expect_entries ARCHIVE NAMES...: the archive's entry names, in byte order.
 expect_entries() {
   local archive=$1 actual
   shift
-  actual=$(unzip -Z1 "$archive" | sort | paste -sd ' ')
+  actual=$(list_entries "$archive" | paste -sd ' ')
   [[ $actual == "$*" ]] || fail "archive holds '$actual', expected '$*'"
 }
 
 # expect_entry ARCHIVE NAME EXPECTED-FILE: the entry's bytes.
 expect_entry() {
-  unzip -p "$1" "$2" >"$dir/entry" 2>/dev/null || fail "no entry $2"
+  ln -sfn "$1" "$dir/look"
+  # unzip takes [ ] * ? as a pattern; escaped, they stand for themselves. unzip does not read
+  # every method (LZMA): 7z reads the rest.
+  if ! { is_zip "$1" && unzip -p "$dir/look" "$(sed 's/[][*?]/\\&/g' <<<"$2")" >"$dir/entry" 2>/dev/null; }; then
+    7z e -so -spd -- "$dir/look" "$2" >"$dir/entry" 2>/dev/null
+  fi || fail "no entry $2"
   expect_bytes "entry $2" "$3" "$dir/entry"
 }
 
@@ -131,19 +172,86 @@ described_wad_in_directory() {
   doom2_description 'DEEP*.WAD' >"$dir/expected"
 }
 
+described_zip_with_comment() {
+  described_wad_alone
+  mv "$dir/upload/KEEP.ZIP" "$dir/upload/noted.zip"
+  printf 'Visit the Keep BBS\n' | zip -q -z "$dir/upload/noted.zip"
+}
+# A valid upload whose readme is LZMA-compressed (unzip cannot test that entry).
+described_zip_lzma_readme() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  echo 'read me' >"$dir/src/readme.txt"
+  make_archive zip "$dir/upload/KEEP.ZIP" lzma "readme.txt=$dir/src/readme.txt"
+  (cd "$dir/src" && zip -q -X "$dir/upload/KEEP.ZIP" KEEP.WAD)
+  doom2_description KEEP.WAD >"$dir/expected"
+}
+# zip_by_method METHOD: KEEP.WAD and the author's file_id.diz in a ZIP of that method.
+zip_by_method() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  dos 'by the author' >"$dir/src/file_id.diz"
+  make_archive zip "$dir/upload/KEEP.ZIP" "$1" "KEEP.WAD=$dir/src/KEEP.WAD" \
+    "file_id.diz=$dir/src/file_id.diz"
+  { doom2_description KEEP.WAD; separator; dos 'by the author'; } >"$dir/expected"
+}
+described_zip_lzma() { zip_by_method lzma; }
+described_zip_bzip2() { zip_by_method bzip2; }
+described_zip_stored() { zip_by_method stored; }
+described_zip_xz() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && 7z a -tzip -mm=XZ -bso0 -bsp0 "$dir/upload/KEEP.ZIP" KEEP.WAD)
+  doom2_description KEEP.WAD >"$dir/expected"
+}
+# Deflate64, which this libarchive does not read: 7z unpacks it.
+described_zip_deflate64() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  dos 'sixty-four' >"$dir/src/file_id.diz"
+  (cd "$dir/src" && 7z a -tzip -mm=Deflate64 -bso0 -bsp0 "$dir/upload/KEEP.ZIP" KEEP.WAD file_id.diz)
+  { doom2_description KEEP.WAD; separator; dos 'sixty-four'; } >"$dir/expected"
+}
+described_7z() {
+  doom1_wad "$dir/src/E1.WAD"
+  doom2_wad "$dir/src/KEEP.WAD"
+  echo 'read me' >"$dir/src/readme.txt"
+  dos 'seven levels' >"$dir/src/file_id.diz"
+  (cd "$dir/src" && 7z a -bso0 -bsp0 "$dir/upload/LEVELS.7Z" KEEP.WAD E1.WAD readme.txt file_id.diz)
+  { doom1_description E1.WAD; separator; dos 'seven levels'; } >"$dir/expected"
+}
+described_arj() {
+  mkdir "$dir/src/maps"
+  doom2_wad "$dir/src/maps/KEEP.WAD"
+  echo 'read me' >"$dir/src/README.TXT"
+  dos 'an ARJ of old' >"$dir/src/FILE_ID.DIZ"
+  (cd "$dir/src" && arj a -r -y "$dir/upload/KEEP.ARJ" README.TXT maps/KEEP.WAD FILE_ID.DIZ >/dev/null)
+  { doom2_description KEEP.WAD; separator; dos 'an ARJ of old'; } >"$dir/expected"
+}
+
 # builder | upload | entries afterwards | WAD entry
 described_cases=(
   "described_author_lowercase_diz|keep.zip|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_wad_alone|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_first_wad_in_name_order|levels.zip|A.Wad FILE_ID.DIZ b.wad maps/0.wad sub/file_id.diz|A.Wad"
   "described_wad_in_directory|deep.zip|FILE_ID.DIZ levels/[1]/deep*.wad readme.txt|levels/[1]/deep*.wad"
+  "described_zip_with_comment|noted.zip|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
+  "described_zip_lzma_readme|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
+  "described_zip_lzma|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
+  "described_zip_bzip2|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
+  "described_zip_stored|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
+  "described_zip_xz|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
+  "described_zip_deflate64|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
+  "described_7z|LEVELS.7Z|E1.WAD FILE_ID.DIZ KEEP.WAD readme.txt|E1.WAD"
+  "described_arj|KEEP.ARJ|FILE_ID.DIZ README.TXT maps/KEEP.WAD|maps/KEEP.WAD"
 )
+
+# zip_entry_line ARCHIVE NAME: zipinfo's line of the entry (sizes, method, time).
+zip_entry_line() { zipinfo -l "$1" "$(sed 's/[][*?]/\\&/g' <<<"$2")" 2>/dev/null | sed -n 2p; }
 
 for row in "${described_cases[@]}"; do
   IFS='|' read -r builder upload entries wad_entry <<<"$row"
   new_case "$builder"
   "$builder"
   chmod 640 "$dir/upload/$upload"
+  archive=$dir/upload/$upload
+  is_zip "$archive" && wad_line=$(zip_entry_line "$archive" "$wad_entry")
   # The board finds briska on the PATH here, through BRISKA elsewhere.
   if [[ $builder == described_wad_alone ]]; then
     run_tester "../upload/$upload" BRISKA= PATH="$(dirname "$briska"):$PATH"
@@ -151,23 +259,38 @@ for row in "${described_cases[@]}"; do
     run_tester "../upload/$upload"
   fi
   expect_status 0
-  archive=$dir/upload/$upload
+  expect_said "described in FILE_ID.DIZ"
   read -r -a entry_list <<<"$entries"
   expect_entries "$archive" "${entry_list[@]}"
   expect_entry "$archive" FILE_ID.DIZ "$dir/expected"
-  expect_entry "$archive" "$(sed 's/[][*?]/\\&/g' <<<"$wad_entry")" "$dir/src/$wad_entry"
+  expect_entry "$archive" "$wad_entry" "$dir/src/$wad_entry"
   [[ $(stat -c %a "$archive") == 640 ]] || fail "archive mode $(stat -c %a "$archive"), expected 640"
-  stored=$(zipinfo -s "$archive" FILE_ID.DIZ 2>/dev/null | cut -c1-10)
-  [[ $stored == -rw-r--r-- ]] || fail "FILE_ID.DIZ is stored as '$stored', expected -rw-r--r--"
-  unzip -tqq "$archive" >/dev/null || fail "the updated archive does not test clean"
+  if is_zip "$archive"; then
+    stored=$(zipinfo -s "$archive" FILE_ID.DIZ 2>/dev/null | cut -c1-10)
+    [[ $stored == -rw-r--r-- ]] || fail "FILE_ID.DIZ is stored as '$stored', expected -rw-r--r--"
+    # The WAD is copied as it was, not compressed anew.
+    [[ $(zip_entry_line "$archive" "$wad_entry") == "$wad_line" ]] ||
+      fail "the WAD entry changed: $(zip_entry_line "$archive" "$wad_entry")"
+    unzip -tqq "$archive" >/dev/null 2>&1 || [[ $builder == *lzma* ]] ||
+      fail "the updated archive does not test clean"
+  else
+    7z t -- "$archive" >/dev/null 2>&1 || fail "the updated archive does not test clean"
+  fi
   expect_left_clean "$upload"
   # A second run finds its own description and leaves the archive as it is.
-  cp "$archive" "$dir/first-run.zip"
+  cp "$archive" "$dir/first-run"
   run_tester "$archive"
   expect_status 0
-  expect_bytes "archive after a second run" "$dir/first-run.zip" "$archive"
+  expect_said "no new description"
+  expect_bytes "archive after a second run" "$dir/first-run" "$archive"
   expect_left_clean "$upload"
 done
+
+new_case zip_comment_kept
+described_zip_with_comment
+run_tester ../upload/noted.zip
+[[ $(unzip -z "$dir/upload/noted.zip" | tail -n 1) == 'Visit the Keep BBS' ]] ||
+  fail "the archive comment is now '$(unzip -z "$dir/upload/noted.zip")'"
 
 # ---------------------------------------------------------------------------------------
 # Archives that are left exactly as they are, with status 0. Each builder makes
@@ -229,37 +352,86 @@ untouched_encrypted_passing_the_password_check() {
 }
 untouched_briska_missing() { described_wad_alone && mv "$dir/upload/KEEP.ZIP" "$dir/upload/TEXT.ZIP"; }
 untouched_other_kind_of_file() { echo 'PK but no archive' >"$dir/upload/TEXT.ZIP.txt"; }
+# A method that neither libarchive nor 7z reads (97, WavPack): stored data with the method
+# field of both headers changed.
+untouched_zip_unknown_method() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && zip -q -X -0 "$dir/upload/TEXT.ZIP" KEEP.WAD)
+  python3 - "$dir/upload/TEXT.ZIP" <<'PY'
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+for signature, method_offset in ((b"PK\x03\x04", 8), (b"PK\x01\x02", 10)):
+    at = data.index(signature)
+    struct.pack_into("<H", data, at + method_offset, 97)
+open(path, "wb").write(data)
+PY
+}
+untouched_7z_encrypted() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && 7z a -t7z -psecret -bso0 -bsp0 "$dir/upload/TEXT.ZIP" KEEP.WAD)
+}
+untouched_7z_encrypted_names() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && 7z a -t7z -psecret -mhe=on -bso0 -bsp0 "$dir/upload/TEXT.ZIP" KEEP.WAD)
+}
+untouched_arj_garbled() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && arj a -gsecret -y "$dir/upload/TEXT.ZIP" KEEP.WAD >/dev/null)
+}
+# A 10 GiB WAD in a 10 MB upload: refused on its declared size, before anything is unpacked.
+untouched_zip_bomb() { make_archive bomb "$dir/upload/TEXT.ZIP" $((10 << 30)); }
+untouched_wad_over_the_set_limit() {
+  make_wad "$dir/src/KEEP.WAD" PWAD MAP01 "THINGS:$(seq -s, 1 200)"
+  (cd "$dir/src" && zip -q -X "$dir/upload/TEXT.ZIP" KEEP.WAD)
+}
+untouched_description_over_1_mib() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  head -c $(((1 << 20) + 1)) /dev/zero | tr '\0' 'x' >"$dir/src/FILE_ID.DIZ"
+  (cd "$dir/src" && zip -q -X "$dir/upload/TEXT.ZIP" KEEP.WAD FILE_ID.DIZ)
+}
+untouched_limit_not_a_size() { described_wad_alone && mv "$dir/upload/KEEP.ZIP" "$dir/upload/TEXT.ZIP"; }
 
-# builder | upload | extra environment
+# builder | upload | extra environment | what the tester says
 untouched_cases=(
-  "untouched_no_wad|TEXT.ZIP|"
-  "untouched_empty_archive|TEXT.ZIP|"
-  "untouched_entry_climbing_out|TEXT.ZIP|"
-  "untouched_entry_climbing_out_later|TEXT.ZIP|"
-  "untouched_entry_climbing_out_backslash|TEXT.ZIP|"
-  "untouched_entry_absolute|TEXT.ZIP|"
-  "untouched_symbolic_link|TEXT.ZIP|"
-  "untouched_symbolic_link_named_like_a_wad|TEXT.ZIP|"
-  "untouched_not_a_wad|TEXT.ZIP|"
-  "untouched_encrypted|TEXT.ZIP|"
-  "untouched_encrypted_passing_the_password_check|TEXT.ZIP|"
-  "untouched_briska_missing|TEXT.ZIP|BRISKA=$root/nowhere/briska"
-  "untouched_other_kind_of_file|TEXT.ZIP.txt|"
+  "untouched_no_wad|TEXT.ZIP||holds no WAD file"
+  "untouched_empty_archive|TEXT.ZIP||"
+  "untouched_entry_climbing_out|TEXT.ZIP||climbs out"
+  "untouched_entry_climbing_out_later|TEXT.ZIP||climbs out"
+  "untouched_entry_climbing_out_backslash|TEXT.ZIP||climbs out"
+  "untouched_entry_absolute|TEXT.ZIP||absolute name"
+  "untouched_symbolic_link|TEXT.ZIP||symbolic link"
+  "untouched_symbolic_link_named_like_a_wad|TEXT.ZIP||symbolic link"
+  "untouched_not_a_wad|TEXT.ZIP||no new description"
+  "untouched_encrypted|TEXT.ZIP||encrypted"
+  "untouched_encrypted_passing_the_password_check|TEXT.ZIP||encrypted"
+  "untouched_briska_missing|TEXT.ZIP|BRISKA=$root/nowhere/briska|briska not found"
+  "untouched_other_kind_of_file|TEXT.ZIP.txt||neither an archive nor a WAD"
+  "untouched_zip_unknown_method|TEXT.ZIP||7z ended with status"
+  "untouched_7z_encrypted|TEXT.ZIP||encrypted"
+  "untouched_7z_encrypted_names|TEXT.ZIP||encrypted"
+  "untouched_arj_garbled|TEXT.ZIP||encrypted"
+  "untouched_zip_bomb|TEXT.ZIP||over the limit"
+  "untouched_wad_over_the_set_limit|TEXT.ZIP|BRISKA_UPLOAD_WAD_LIMIT=1K|over the limit of 1024"
+  "untouched_description_over_1_mib|TEXT.ZIP||over 1048576 bytes"
+  "untouched_limit_not_a_size|TEXT.ZIP|BRISKA_UPLOAD_WAD_LIMIT=lots|not a size"
 )
 
 for row in "${untouched_cases[@]}"; do
-  IFS='|' read -r builder upload environment <<<"$row"
+  IFS='|' read -r builder upload environment said <<<"$row"
   new_case "$builder"
   "$builder"
   cp "$dir/upload/$upload" "$dir/before"
   # shellcheck disable=SC2086 # one NAME=VALUE word or none
   run_tester "../upload/$upload" $environment
   expect_status 0
+  [[ -z $said ]] || expect_said "$said"
   expect_bytes "upload" "$dir/before" "$dir/upload/$upload"
   expect_left_clean "$upload"
   planted=$(find "$root" -name evil.txt ! -path '*/src/*')
   [[ -z $planted ]] || fail "a planted entry was unpacked: $planted"
 done
+
 
 # ---------------------------------------------------------------------------------------
 # Damaged archives: status 1, so that the board refuses them; the file stays as it was.
@@ -276,38 +448,147 @@ damaged_bad_crc() {
   (cd "$dir/src" && zip -q -X -0 "$dir/upload/BROKEN.ZIP" KEEP.WAD)
   printf 'J' | dd of="$dir/upload/BROKEN.ZIP" bs=1 seek=38 conv=notrunc 2>/dev/null
 }
+# flip_signature FILE: the first stored WAD signature in FILE becomes JWAD, so that its
+# entry's CRC no longer fits.
+flip_signature() {
+  python3 - "$1" <<'PY'
+import sys
+path = sys.argv[1]
+data = open(path, "rb").read()
+open(path, "wb").write(data.replace(b"PWAD", b"JWAD", 1))
+PY
+}
+damaged_zip_larger_than_declared() { make_archive bomb "$dir/upload/BROKEN.ZIP" $((3 << 30)) 64; }
+damaged_zip_deflate64_bad_data() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && 7z a -tzip -mm=Deflate64 -bso0 -bsp0 "$dir/upload/BROKEN.ZIP" KEEP.WAD)
+  # The compressed data begins after the 30-byte local header and the name.
+  printf '\377' | dd of="$dir/upload/BROKEN.ZIP" bs=1 seek=40 conv=notrunc 2>/dev/null
+}
+damaged_7z_truncated() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && 7z a -bso0 -bsp0 "$dir/src/whole.7z" KEEP.WAD)
+  head -c 40 "$dir/src/whole.7z" >"$dir/upload/BROKEN.ZIP"
+}
+damaged_7z_bad_crc() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && 7z a -t7z -mx0 -bso0 -bsp0 "$dir/upload/BROKEN.ZIP" KEEP.WAD)
+  flip_signature "$dir/upload/BROKEN.ZIP"
+}
+damaged_arj_bad_crc() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && arj a -m0 -y "$dir/upload/BROKEN.ZIP" KEEP.WAD >/dev/null)
+  flip_signature "$dir/upload/BROKEN.ZIP"
+}
+damaged_arj_truncated() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && arj a -m0 -y "$dir/src/whole.arj" KEEP.WAD >/dev/null)
+  head -c 80 "$dir/src/whole.arj" >"$dir/upload/BROKEN.ZIP"
+}
+# libarchive checks no CRC of a stored RAR entry; a RAR cut short it finds.
+damaged_rar_truncated() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  make_archive rar "$dir/src/whole.rar" "KEEP.WAD=$dir/src/KEEP.WAD"
+  head -c 60 "$dir/src/whole.rar" >"$dir/upload/BROKEN.ZIP"
+}
+damaged_lha_bad_crc() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  make_archive lha "$dir/upload/BROKEN.ZIP" "KEEP.WAD=$dir/src/KEEP.WAD"
+  flip_signature "$dir/upload/BROKEN.ZIP"
+}
 
-for builder in damaged_truncated damaged_not_an_archive damaged_bad_crc; do
+for builder in damaged_truncated damaged_not_an_archive damaged_bad_crc \
+  damaged_zip_larger_than_declared damaged_zip_deflate64_bad_data damaged_7z_truncated damaged_7z_bad_crc damaged_arj_bad_crc \
+  damaged_arj_truncated damaged_rar_truncated damaged_lha_bad_crc; do
   new_case "$builder"
   "$builder"
   cp "$dir/upload/BROKEN.ZIP" "$dir/before"
   run_tester "$dir/upload/BROKEN.ZIP"
   expect_status 1
+  expect_said "damaged archive"
   expect_bytes "upload" "$dir/before" "$dir/upload/BROKEN.ZIP"
   expect_left_clean BROKEN.ZIP
 done
 
 # ---------------------------------------------------------------------------------------
-# Bare WAD uploads: FILE_ID.DIZ is written beside the WAD.
+# RAR and LHA: no free program adds a file to them, so they stay exactly as they are and the
+# description goes to the description file the board names.
+
+rar_upload() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  dos 'a RAR of old' >"$dir/src/file_id.diz"
+  make_archive rar "$dir/upload/KEEP.RAR" "KEEP.WAD=$dir/src/KEEP.WAD" \
+    "file_id.diz=$dir/src/file_id.diz"
+  { doom2_description KEEP.WAD; separator; dos 'a RAR of old'; } >"$dir/expected"
+}
+lha_upload() {
+  mkdir "$dir/src/maps"
+  doom1_wad "$dir/src/maps/E1.WAD"
+  doom2_wad "$dir/src/maps/Z.WAD"
+  make_archive lha "$dir/upload/KEEP.LZH" "MAPS\\Z.WAD=$dir/src/maps/Z.WAD" \
+    "MAPS\\E1.WAD=$dir/src/maps/E1.WAD"
+  doom1_description E1.WAD >"$dir/expected"
+}
+
+for builder in rar_upload lha_upload; do
+  new_case "$builder"
+  "$builder"
+  upload=$(cd "$dir/upload" && echo *)
+  lha t "$dir/upload/$upload" >/dev/null 2>&1 || [[ $upload == *.RAR ]] ||
+    fail "lhasa does not read the LHA archive made here"
+  cp "$dir/upload/$upload" "$dir/before"
+  call_tester -- --description="$dir/board/description" "../upload/$upload"
+  expect_status 0
+  expect_said "archive left unchanged; description in the description file"
+  expect_bytes "upload" "$dir/before" "$dir/upload/$upload"
+  expect_bytes "description file" "$dir/expected" "$dir/board/description"
+  rm "$dir/board/description"
+  expect_left_clean "$upload"
+done
+
+# ---------------------------------------------------------------------------------------
+# Bare WAD uploads: described in a private directory, so that a WAD never carries another
+# upload's text; FILE_ID.DIZ beside it only with --beside.
 
 new_case bare_wad
 doom2_wad "$dir/upload/keep.wad"
 cp "$dir/upload/keep.wad" "$dir/before"
-run_tester ../upload/keep.wad
+call_tester -- --beside ../upload/keep.wad
 expect_status 0
 doom2_description KEEP.WAD >"$dir/expected"
 expect_bytes FILE_ID.DIZ "$dir/expected" "$dir/upload/FILE_ID.DIZ"
 expect_bytes "the WAD" "$dir/before" "$dir/upload/keep.wad"
 expect_left_clean FILE_ID.DIZ keep.wad
 
-new_case bare_wad_with_author_diz
-doom1_wad "$dir/upload/E1.WAD"
-printf 'by an author\n' >"$dir/upload/file_id.diz"
-run_tester "$dir/upload/E1.WAD"
+new_case bare_wad_without_beside
+doom2_wad "$dir/upload/keep.wad"
+run_tester ../upload/keep.wad
 expect_status 0
-{ doom1_description E1.WAD; separator; dos 'by an author'; } >"$dir/expected"
-expect_bytes FILE_ID.DIZ "$dir/expected" "$dir/upload/FILE_ID.DIZ"
-expect_left_clean E1.WAD FILE_ID.DIZ
+expect_said "described; no description channel asked for"
+expect_left_clean keep.wad
+
+# Two bare WADs uploaded into one directory: the second one's description holds none of the
+# first uploader's text, whether it goes beside the WAD or to the description file.
+new_case two_bare_wads
+doom1_wad "$dir/upload/E1.WAD"
+printf 'by the first uploader\r\n' >"$dir/upload/FILE_ID.DIZ"
+doom2_wad "$dir/upload/KEEP.WAD"
+call_tester -- --beside --description="$dir/board/description" "$dir/upload/KEEP.WAD"
+expect_status 0
+doom2_description KEEP.WAD >"$dir/expected"
+expect_bytes "FILE_ID.DIZ beside it" "$dir/expected" "$dir/upload/FILE_ID.DIZ"
+expect_bytes "description file" "$dir/expected" "$dir/board/description"
+rm "$dir/board/description"
+expect_left_clean E1.WAD FILE_ID.DIZ KEEP.WAD
+
+new_case bare_wad_detected_by_signature
+doom1_wad "$dir/upload/LEVEL.DAT"
+call_tester -- --description="$dir/board/description" ../upload/LEVEL.DAT
+expect_status 0
+doom1_description LEVEL.DAT >"$dir/expected"
+expect_bytes "description file" "$dir/expected" "$dir/board/description"
+rm "$dir/board/description"
+expect_left_clean LEVEL.DAT
 
 new_case bare_file_that_is_not_a_wad
 make_wad "$dir/upload/BAD.WAD" PWAX MAP01
@@ -319,5 +600,247 @@ new_case missing_upload
 run_tester ../upload/GONE.ZIP
 expect_status 0
 expect_left_clean
+
+# ---------------------------------------------------------------------------------------
+# Small file systems: a tmpfs in a mount namespace of the test's own, as TMPDIR or as the
+# upload's directory.
+
+# on_small_disk SIZE WHERE UPLOAD: runs the tester on a copy of $dir/upload/UPLOAD with a
+# fresh tmpfs of SIZE mounted at WHERE (tmp: TMPDIR; upload: the upload's directory); the
+# upload as it is afterwards is copied to $dir/after. Sets status.
+on_small_disk() {
+  local size=$1 where=$2 upload=$3
+  cp "$dir/upload/$upload" "$dir/src/upload.copy"
+  (cd "$dir/board" && unshare -m --propagation private bash -c '
+    size=$1 mount_point=$2 upload=$3 copy=$4 after=$5
+    shift 5
+    mount -t tmpfs -o size="$size",mode=0755 tmpfs "$mount_point" || exit 99
+    cp "$copy" "$upload" 2>/dev/null || cp "$copy" "$upload"
+    "$@" "$upload" </dev/null
+    status=$?
+    cp "$upload" "$after"
+    [[ -z $(find "$mount_point" -mindepth 1 ! -path "$upload") ]] || status=98
+    exit $status' _ "$size" "$dir/$where" "$dir/upload/$upload" "$dir/src/upload.copy" \
+    "$dir/after" env TMPDIR="$dir/tmp" BRISKA="$briska" "$tester" >"$dir/out" 2>"$dir/err")
+  status=$?
+  ((status != 99)) || fail "cannot mount a tmpfs in a private mount namespace"
+  ((status != 98)) || fail "the tester left files on the small file system"
+}
+
+# A zip bomb that declares its size: 64 MiB do not fit in a 4 MiB TMPDIR.
+new_case bomb_on_a_small_temporary_file_system
+make_archive bomb "$dir/upload/BOMB.ZIP" $((64 << 20))
+on_small_disk 4m tmp BOMB.ZIP
+expect_status 0
+expect_said "not enough room in the temporary directory"
+expect_bytes "upload" "$dir/upload/BOMB.ZIP" "$dir/after"
+
+new_case no_room_beside_the_upload
+doom2_wad "$dir/src/KEEP.WAD"
+head -c $((2 << 20)) /dev/urandom >"$dir/src/noise.bin"
+(cd "$dir/src" && zip -q -X -0 "$dir/upload/KEEP.ZIP" KEEP.WAD noise.bin)
+on_small_disk 3m upload KEEP.ZIP
+expect_status 0
+expect_said "not enough room in the upload's directory"
+expect_bytes "upload" "$dir/upload/KEEP.ZIP" "$dir/after"
+
+# The author's description, just under 1 MiB, fits twice in TMPDIR (briska's new file beside
+# the one it reads) but not three times: the tester itself makes no copy of it.
+new_case one_copy_of_the_description
+doom2_wad "$dir/src/KEEP.WAD"
+yes 'The author says it all once more.' | head -c 1000000 >"$dir/src/FILE_ID.DIZ"
+(cd "$dir/src" && zip -q -X "$dir/upload/KEEP.ZIP" KEEP.WAD FILE_ID.DIZ)
+on_small_disk 2560k tmp KEEP.ZIP
+expect_status 0
+expect_said "described in FILE_ID.DIZ"
+
+# ---------------------------------------------------------------------------------------
+# The environment and hostile names. Each case describes a ZIP holding KEEP.WAD, called from
+# the board directory, and must give the same FILE_ID.DIZ.
+
+# hostile_upload UPLOAD [ENTRY]: a ZIP named UPLOAD holding the WAD under ENTRY (default
+# KEEP.WAD) and the expected description, briska's own for that name.
+hostile_upload() {
+  local upload=$1 entry=${2:-KEEP.WAD} base
+  doom2_wad "$dir/src/KEEP.WAD"
+  make_archive zip "$dir/upload/$upload" deflate "$entry=$dir/src/KEEP.WAD"
+  base=${entry##*/}
+  mkdir "$dir/src/expect"
+  cp "$dir/src/KEEP.WAD" "$dir/src/expect/$base"
+  (cd "$dir/src/expect" && "$briska" "./$base" >/dev/null)
+  mv "$dir/src/expect/FILE_ID.DIZ" "$dir/expected"
+  rm -r "$dir/src/expect"
+}
+
+# case | upload name | entry name | environment (one NAME=VALUE word or none)
+nl=$'\n'
+ae=$'\xc3\xa4'
+hostile_cases=(
+  "cdpath|KEEP.ZIP||CDPATH=/:."
+  "ifs|KEEP.ZIP||IFS=.Z/"
+  "globignore|KEEP.ZIP||GLOBIGNORE=*"
+  "posixly_correct|KEEP.ZIP||POSIXLY_CORRECT=1"
+  "locale_c|KEEP.ZIP||LC_ALL=C"
+  "locale_utf8|KEEP.ZIP||LC_ALL=C.UTF-8"
+  "locale_unknown|KEEP.ZIP||LC_ALL=tr_TR.ISO-8859-9"
+  "upload_with_spaces|my keep  upload.zip||"
+  "upload_with_newline|keep${nl}upload.zip||"
+  "upload_with_patterns|*?[k].zip||"
+  "upload_with_command|\$(touch pwned).zip||"
+  "upload_with_backquotes|\`touch pwned\`.zip||"
+  "entry_with_spaces|KEEP.ZIP|maps/my  keep.wad|"
+  "entry_with_newline|KEEP.ZIP|keep${nl}map.wad|"
+  "entry_with_patterns|KEEP.ZIP|[a]*?.wad|"
+  "entry_with_command|KEEP.ZIP|\$(touch pwned).wad|"
+  "entry_with_backquotes|KEEP.ZIP|\`touch pwned\`.wad|"
+  "entry_with_leading_dash|KEEP.ZIP|-rf.wad|"
+  "entry_in_non_ascii_locale|KEEP.ZIP|m${ae}p.wad|LC_ALL=C"
+)
+
+for row in "${hostile_cases[@]}"; do
+  # -d '': a name may hold a line end.
+  IFS='|' read -r -d '' name upload entry environment < <(printf '%s' "$row")
+  new_case "hostile_$name"
+  hostile_upload "$upload" "$entry"
+  # shellcheck disable=SC2086 # one NAME=VALUE word or none
+  call_tester $environment -- "../upload/$upload"
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  expect_entry "$dir/upload/$upload" FILE_ID.DIZ "$dir/expected"
+  expect_entry "$dir/upload/$upload" "${entry:-KEEP.WAD}" "$dir/src/KEEP.WAD"
+  [[ -z $(find "$root" -name pwned) ]] || fail "a name was run as a command"
+  expect_left_clean "$upload"
+done
+
+# An upload named with a leading dash, given after -- from its own directory.
+new_case upload_with_leading_dash
+hostile_upload -x.zip
+(cd "$dir/upload" && env TMPDIR="$dir/tmp" BRISKA="$briska" "$tester" -- -x.zip </dev/null \
+  >"$dir/out" 2>"$dir/err")
+status=$?
+expect_status 0
+expect_entry "$dir/upload/-x.zip" FILE_ID.DIZ "$dir/expected"
+expect_left_clean -x.zip
+
+# Names that are patterns are taken as names: the neighbours' verdicts do not count.
+new_case neighbours_of_a_pattern_name
+hostile_upload '[ab].zip'
+printf 'no archive\r\n' >"$dir/upload/a.zip"
+cp "$dir/upload/a.zip" "$dir/upload/b.zip"
+run_tester "../upload/[ab].zip"
+expect_status 0
+expect_entry "$dir/upload/[ab].zip" FILE_ID.DIZ "$dir/expected"
+expect_left_clean '[ab].zip' a.zip b.zip
+
+# The tester itself called by a relative path from another directory.
+new_case tester_by_relative_path
+hostile_upload KEEP.ZIP
+cp "$tester" "$dir/src/tester"
+(cd "$dir/board" && env TMPDIR="$dir/tmp" BRISKA="$briska" ../src/tester ../upload/KEEP.ZIP \
+  </dev/null >"$dir/out" 2>"$dir/err")
+status=$?
+expect_status 0
+expect_entry "$dir/upload/KEEP.ZIP" FILE_ID.DIZ "$dir/expected"
+
+# ---------------------------------------------------------------------------------------
+# Each board package calls the tester as its recipe in docs/boards.md says, and sees what it
+# expects. briska comes from the PATH, as on a board with the package installed.
+
+board_path="$(dirname "$briska"):/usr/bin:/bin"
+
+# board_call DIRECTORY ARGUMENTS...: the tester as a board runs it: that working directory,
+# a plain environment, no standard input.
+board_call() {
+  local directory=$1
+  shift
+  (cd "$directory" && env -i PATH="$board_path" HOME="$dir/board" TMPDIR="$dir/tmp" \
+    "$tester" "$@" </dev/null >"$dir/out" 2>"$dir/err")
+  status=$?
+}
+
+# Synchronet: "briska-upload-test --description=%s %f"; %f the upload's path, %s the node's
+# sbbsfile.des; 0 keeps the upload, anything else deletes it; FILE_ID.DIZ is imported from
+# the archive afterwards.
+new_case synchronet
+described_author_lowercase_diz
+mkdir "$dir/node1"
+board_call "$dir/node1" --description="$dir/node1/sbbsfile.des" "$dir/upload/keep.zip"
+expect_status 0
+expect_entry "$dir/upload/keep.zip" FILE_ID.DIZ "$dir/expected"
+expect_bytes sbbsfile.des "$dir/expected" "$dir/node1/sbbsfile.des"
+expect_left_clean keep.zip
+new_case synchronet_rar
+rar_upload
+mkdir "$dir/node1"
+board_call "$dir/node1" --description="$dir/node1/sbbsfile.des" "$dir/upload/KEEP.RAR"
+expect_status 0
+expect_bytes sbbsfile.des "$dir/expected" "$dir/node1/sbbsfile.des"
+new_case synchronet_damaged
+damaged_bad_crc
+mkdir "$dir/node1"
+board_call "$dir/node1" --description="$dir/node1/sbbsfile.des" "$dir/upload/BROKEN.ZIP"
+((status != 0)) || fail "Synchronet would keep a damaged upload"
+[[ ! -e $dir/node1/sbbsfile.des ]] || fail "a damaged upload got a description"
+
+# Mystic: "briska-upload-test %3", %3 the full path, pass level 0: another status marks the
+# file failed and keeps it.
+new_case mystic
+described_7z
+board_call "$dir/board" "$dir/upload/LEVELS.7Z"
+expect_status 0
+expect_entry "$dir/upload/LEVELS.7Z" FILE_ID.DIZ "$dir/expected"
+new_case mystic_damaged
+damaged_7z_bad_crc
+board_call "$dir/board" "$dir/upload/BROKEN.ZIP"
+expect_status 1
+[[ -f $dir/upload/BROKEN.ZIP ]] || fail "the tester deleted a failed upload on Mystic"
+
+# WWIV: UPLOAD_CMD "briska-upload-test --delete-damaged --directory=%2 -- %3"; %2 the
+# directory (with its final slash), %3 the file name; the status is ignored, a rejected file is
+# deleted, and FILE_ID.DIZ is read from the archive afterwards.
+new_case wwiv
+described_arj
+printf 'chain\n' >"$dir/board/chain.txt"
+board_call "$dir/board" --delete-damaged --directory="$dir/upload/" -- KEEP.ARJ
+expect_status 0
+expect_entry "$dir/upload/KEEP.ARJ" FILE_ID.DIZ "$dir/expected"
+new_case wwiv_damaged
+damaged_bad_crc
+board_call "$dir/board" --delete-damaged --directory="$dir/upload/" -- BROKEN.ZIP
+[[ ! -e $dir/upload/BROKEN.ZIP ]] || fail "WWIV would keep the damaged upload"
+expect_said "deleted"
+
+# ENiGMA½: an infoExtractUtils command "briska-upload-test --print {filePath}" whose standard
+# output becomes the description; no file may change.
+for builder in described_author_lowercase_diz rar_upload; do
+  new_case "enigma_$builder"
+  "$builder"
+  upload=$(cd "$dir/upload" && echo *)
+  cp "$dir/upload/$upload" "$dir/before"
+  board_call "$dir/board" --print "$dir/upload/$upload"
+  expect_status 0
+  tr -d '\r' <"$dir/expected" | iconv -f CP437 -t UTF-8 >"$dir/expected.utf8"
+  expect_bytes "standard output" "$dir/expected.utf8" "$dir/out"
+  expect_bytes "upload" "$dir/before" "$dir/upload/$upload"
+  expect_left_clean "$upload"
+done
+
+# ---------------------------------------------------------------------------------------
+# The command line: every option has a long name in --help; a wrong command line tests
+# nothing and deletes nothing.
+
+new_case help
+call_tester -- --help
+expect_status 0
+for option in --description --print --beside --directory --delete-damaged --help; do
+  grep -q -e "$option" "$dir/out" || fail "--help does not name $option"
+done
+for arguments in "" "--no-such-option KEEP.ZIP" "--descr=x KEEP.ZIP"; do
+  new_case "wrong_command_line_${arguments%% *}"
+  # shellcheck disable=SC2086 # the words of the command line
+  call_tester -- $arguments
+  expect_status 0
+  expect_said "try --help"
+done
 
 finish "upload tester: every case behaved"

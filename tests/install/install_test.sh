@@ -21,11 +21,14 @@ need_tools man gzip python3
 expected_files=(
   "bin/briska|755|"
   "bin/quillor|755|"
+  "bin/board-listing|755|"
   "libexec/briska-quillor/briska-upload-test|755|contrib/briska-upload-test"
   "share/doc/briska-quillor/README.md|644|README.md"
   "share/doc/briska-quillor/boards.md|644|docs/boards.md"
   "share/man/man1/briska.1.gz|644|man/briska.1"
   "share/man/man1/quillor.1.gz|644|man/quillor.1"
+  "share/man/man1/briska-upload-test.1.gz|644|man/briska-upload-test.1"
+  "share/man/man1/board-listing.1.gz|644|man/board-listing.1"
 )
 
 # mode | how to install | where the prefix ends up
@@ -65,6 +68,7 @@ for row in "${install_modes[@]}"; do
   program_cases=(
     'briska||\xFE BRISKA v1.1b.  WAD description generator\r\nNot enough params..  Syntax: BRISKA.EXE WADFILE.NAM\r\n'
     'quillor||File Not Found.  [ABORTING]\r\n'
+    'board-listing|--version|board-listing 1.1b\n'
   )
   for case_row in "${program_cases[@]}"; do
     IFS='|' read -r program arguments expected <<<"$case_row"
@@ -86,7 +90,7 @@ for row in "${install_modes[@]}"; do
   [[ $second_line == $'\xFE Version         : DOOM ][\r' ]] || fail "FILE_ID.DIZ has '$second_line' on line 2"
 
   # man finds the installed pages by name and renders them without a warning.
-  for page in briska quillor; do
+  for page in briska quillor briska-upload-test board-listing; do
     found=$(MANPATH=$prefix/share/man man -w "$page" 2>&1)
     [[ $found == "$prefix/share/man/man1/$page.1.gz" ]] || fail "man -w $page gives '$found'"
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -E UTF-8 -l "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)

@@ -39,7 +39,8 @@ field_cases=(
   "Section|comm"
   "Priority|optional"
   "Depends|*libc6 (>= *"
-  "Recommends|unzip, zip"
+  "Recommends|python3, libarchive13, zip"
+  "Suggests|p7zip-full, arj"
   "Installed-Size|+([0-9])"
   "Description|WAD description generator and WAD list builder for BBS file areas*"
 )
@@ -51,7 +52,7 @@ for row in "${field_cases[@]}"; do
   [[ $value == $pattern ]] || fail "control field $field is '$value', expected $pattern"
 done
 description=$(dpkg-deb -f "$deb" Description)
-for word in briska quillor FILE_ID.DIZ LIST.DAT; do
+for word in briska quillor board-listing FILE_ID.DIZ LIST.DAT; do
   [[ $description == *"$word"* ]] || fail "the description does not mention $word"
 done
 long=$(awk 'length($0) > 80' <<<"$description")
@@ -61,11 +62,14 @@ long=$(awk 'length($0) > 80' <<<"$description")
 content_cases=(
   "./usr/bin/briska|-rwxr-xr-x"
   "./usr/bin/quillor|-rwxr-xr-x"
+  "./usr/bin/board-listing|-rwxr-xr-x"
   "./usr/libexec/briska-quillor/briska-upload-test|-rwxr-xr-x"
   "./usr/share/doc/briska-quillor/README.md|-rw-r--r--"
   "./usr/share/doc/briska-quillor/boards.md|-rw-r--r--"
   "./usr/share/man/man1/briska.1.gz|-rw-r--r--"
   "./usr/share/man/man1/quillor.1.gz|-rw-r--r--"
+  "./usr/share/man/man1/briska-upload-test.1.gz|-rw-r--r--"
+  "./usr/share/man/man1/board-listing.1.gz|-rw-r--r--"
 )
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort | paste -sd ' ')
@@ -86,7 +90,7 @@ done
 
 # Unpacked, the programs are stripped and run; the pages are the source's.
 dpkg-deb -x "$deb" "$root/unpacked"
-for program in briska quillor; do
+for program in briska quillor board-listing; do
   kind=$(file -b "$root/unpacked/usr/bin/$program")
   [[ $kind == *ELF*", stripped"* ]] || fail "$program is not a stripped program: $kind"
 done
@@ -95,7 +99,7 @@ banner=$(cd "$root" && "$root/unpacked/usr/bin/briska" </dev/null | head -n 1)
 mkdir "$root/empty"
 message=$(cd "$root/empty" && "$root/unpacked/usr/bin/quillor" </dev/null)
 [[ $message == $'File Not Found.  [ABORTING]\r' ]] || fail "unpacked quillor printed '$message'"
-for page in briska quillor; do
+for page in briska quillor briska-upload-test board-listing; do
   gzip -dc "$root/unpacked/usr/share/man/man1/$page.1.gz" | cmp -s - "$source/man/$page.1" ||
     fail "$page.1.gz is not man/$page.1"
 done

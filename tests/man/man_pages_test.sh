@@ -22,7 +22,7 @@ render() { LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$1" 2>/dev/null | col -bx
 # Code page 437 text with CR LF as UTF-8 lines without trailing spaces.
 as_utf8() { tr -d '\r' | iconv -f CP437 -t UTF-8 | sed 's/ *$//'; }
 
-for page in briska.1 quillor.1; do
+for page in briska.1 quillor.1 briska-upload-test.1 board-listing.1; do
   file=$man_dir/$page
   [[ -f $file ]] || { fail "$page: missing"; continue; }
   # Each way of rendering, with every warning on; any output on standard error fails.
@@ -66,6 +66,26 @@ phrase_cases=(
   "quillor.1|[DOOM 2]"
   "quillor.1|[HERETIC]"
   "quillor.1|are written into columns 67 to 76"
+  "briska.1|only 10 lines of 45 columns"
+  "briska.1|takes 15 lines before the uploader's text"
+  "briska-upload-test.1|only 10 lines of 45 columns"
+  "briska-upload-test.1|--description=file"
+  "briska-upload-test.1|--print"
+  "briska-upload-test.1|--beside"
+  "briska-upload-test.1|--directory=dir"
+  "briska-upload-test.1|--delete-damaged"
+  "briska-upload-test.1|BRISKA_UPLOAD_WAD_LIMIT"
+  "board-listing.1|from column 1 and the first line of its description from column 34"
+  "board-listing.1|in code page 437 with CR LF line ends"
+  "board-listing.1|synchronet"
+  "board-listing.1|synchronet-json"
+  "board-listing.1|mystic"
+  "board-listing.1|wwiv"
+  "board-listing.1|enigma-descript"
+  "board-listing.1|enigma-template"
+  "board-listing.1|Mystic keeps 50 characters of each line"
+  "board-listing.1|WWIV 55 characters of the first non-empty line"
+  "board-listing.1|Synchronet at most 5000 bytes"
 )
 squeeze() { tr -s ' \n' '  '; }
 for row in "${phrase_cases[@]}"; do

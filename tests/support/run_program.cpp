@@ -71,6 +71,9 @@ long long readCharacterCount(pid_t pid, std::string& problem) {
 
 std::string briskaProgram() { return fromEnvironment("BRISKA_PROGRAM", BUILT_BRISKA); }
 std::string quillorProgram() { return fromEnvironment("QUILLOR_PROGRAM", BUILT_QUILLOR); }
+std::string boardListingProgram() {
+  return fromEnvironment("BOARD_LISTING_PROGRAM", BUILT_BOARD_LISTING);
+}
 
 const ProgramPlatform& programPlatform() {
   // Windows reports a write to a pipe without a reader as ERROR_NO_DATA (232); Wine gives

@@ -35,10 +35,11 @@ struct RunResult {
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDirectory, const RunOptions& options = {});
 
-// The programs under test: BRISKA_PROGRAM and QUILLOR_PROGRAM from the environment, else the
-// ones this build made.
+// The programs under test: BRISKA_PROGRAM, QUILLOR_PROGRAM and BOARD_LISTING_PROGRAM from the
+// environment, else the ones this build made.
 std::string briskaProgram();
 std::string quillorProgram();
+std::string boardListingProgram();
 
 // What differs, as the end-to-end tests see it, between the platforms the programs are built for.
 // PROGRAMS_PLATFORM=windows says that the programs under test are the Windows build (run under

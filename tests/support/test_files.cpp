@@ -83,6 +83,18 @@ std::string dosLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::vector<std::string> dosTextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
 std::string cp437(const std::string& utf8Text) {
   struct Glyph {
     const char* utf8;

@@ -30,6 +30,9 @@ std::vector<std::string> directoryNames(const std::string& path);
 // Joins lines with CR LF after each one, as DOS text files are written.
 std::string dosLines(const std::vector<std::string>& lines);
 
+// The lines of a DOS text file, without their CR LF line ends.
+std::vector<std::string> dosTextLines(const std::string& text);
+
 // Replaces the glyph stand-ins of the program texts by their code page 437 bytes:
 // "■" 0xFE, "∙" 0xF9, "√" 0xFB, "─" 0xC4 (given as UTF-8 in the test sources).
 std::string cp437(const std::string& utf8Text);

@@ -18,6 +18,7 @@ using listing_text::fileNameLine;
 using listing_text::listedFirstLine;
 using listing_text::taggedLine;
 using test_support::buildWad;
+using test_support::dosTextLines;
 using test_support::Lump;
 using test_support::markers;
 using test_support::readFile;
@@ -25,19 +26,6 @@ using test_support::RunResult;
 using test_support::ScratchDirectory;
 using test_support::thingsLump;
 using test_support::writeFile;
-
-// The lines of a DOS text file, without their CR LF line ends.
-std::vector<std::string> dosTextLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 struct Upload {
   std::string archiveName;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds BRISKA.EXE and QUILLOR.EXE with the MinGW-w64 cross-compiler, checks the zip for
-# Windows boards, and runs the end-to-end tests against the two programs under Wine: the same
-# tests as for the Linux programs, built for this machine, with the programs to run taken from
-# the environment.
+# Builds BRISKA.EXE, QUILLOR.EXE and BOARD-LISTING.EXE with the MinGW-w64 cross-compiler, checks
+# the zip for Windows boards, and runs the end-to-end tests against the programs under Wine: the
+# same tests as for the Linux programs, built for this machine, with the programs to run taken
+# from the environment.
 #
 #   bash tests/windows/run.sh
 #
@@ -65,6 +65,7 @@ WINEPREFIX=$scratch/root "$wine" "$nobody_home/BRISKA.EXE" </dev/null >/dev/null
 export PROGRAMS_PLATFORM=windows
 export BRISKA_PROGRAM=$windows_build/wad_description/BRISKA.EXE
 export QUILLOR_PROGRAM=$windows_build/wad_list/QUILLOR.EXE
+export BOARD_LISTING_PROGRAM=$windows_build/board_listing/BOARD-LISTING.EXE
 export WINEPREFIX=$scratch/root
 export PROGRAM_RUNNER=$wine
 # The tests drop to "nobody" themselves, so their runner only points Wine at nobody's prefix.

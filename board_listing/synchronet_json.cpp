@@ -1,0 +1,338 @@
+#include "board_listing/synchronet_json.h"
+
+#include <cstdio>
+
+#include "board_listing/export_lines.h"
+#include "board_listing/synchronet_list.h"
+
+namespace {
+
+constexpr char kBoard[] = "Synchronet";
+// "extdesc" is a line break and the stored DIZ; no string of the export is longer.
+constexpr size_t kStringLimit = kSynchronetDescriptionLimit + 1;
+// Objects and arrays inside a file's fields ("from" and the like) are passed over; no field
+// nests deeper than this.
+constexpr size_t kDepthLimit = 16;
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kFirstUnprintable = 0x7F;
+constexpr unsigned kLargestByte = 0xFF;
+constexpr size_t kHexDigits = 4;
+
+const char kCutShort[] = "the export ends in the middle of the list: it is cut short";
+
+bool atEnd(const JsonCursor& cursor) { return cursor.position >= cursor.text->size(); }
+char current(const JsonCursor& cursor) { return (*cursor.text)[cursor.position]; }
+
+void skipWhitespace(JsonCursor& cursor) {
+  while (!atEnd(cursor)) {
+    char c = current(cursor);
+    if (c == '\n') {
+      ++cursor.line;
+    } else if (c != ' ' && c != '\t' && c != '\r') {
+      return;
+    }
+    ++cursor.position;
+  }
+}
+
+// Fails with the right message at the cursor: the end of the text, or a character out of place.
+bool unexpected(const JsonCursor& cursor, Conversion& conversion) {
+  if (atEnd(cursor)) {
+    failAt(conversion, cursor.line, kCutShort);
+  } else {
+    unsigned char c = static_cast<unsigned char>(current(cursor));
+    std::string shown(1, static_cast<char>(c));
+    if (c < kFirstPrintable || c >= kFirstUnprintable) {
+      char name[8];
+      std::snprintf(name, sizeof name, "0x%02X", c);
+      shown = std::string("the byte ") + name;
+    } else {
+      shown = "'" + shown + "'";
+    }
+    failAt(conversion, cursor.line,
+           shown + " where the JSON list goes on: not a Synchronet JSON list, or damaged");
+  }
+  return false;
+}
+
+// Skips whitespace and takes `wanted` if it stands next.
+bool take(JsonCursor& cursor, char wanted) {
+  skipWhitespace(cursor);
+  if (atEnd(cursor) || current(cursor) != wanted) return false;
+  ++cursor.position;
+  return true;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The byte of a \u escape whose four hex digits start at the cursor.
+bool readUnicodeEscape(JsonCursor& cursor, std::string& value, Conversion& conversion) {
+  if (cursor.position + kHexDigits > cursor.text->size()) {
+    failAt(conversion, cursor.line, kCutShort);
+    return false;
+  }
+  unsigned code = 0;
+  for (size_t i = 0; i < kHexDigits; ++i) {
+    int digit = hexValue((*cursor.text)[cursor.position + i]);
+    if (digit < 0) {
+      cursor.position += i;
+      return unexpected(cursor, conversion);
+    }
+    code = code * 16 + static_cast<unsigned>(digit);
+  }
+  if (code > kLargestByte) {
+    failAt(conversion, cursor.line,
+           "a \\u escape beyond the byte values: Synchronet writes code page 437 bytes");
+    return false;
+  }
+  cursor.position += kHexDigits;
+  value += static_cast<char>(code);
+  return true;
+}
+
+bool readEscape(JsonCursor& cursor, std::string& value, Conversion& conversion) {
+  if (atEnd(cursor)) return unexpected(cursor, conversion);
+  char c = current(cursor);
+  ++cursor.position;
+  switch (c) {
+    case '"':
+    case '\\':
+    case '/':
+      value += c;
+      return true;
+    case 'b':
+      value += '\b';
+      return true;
+    case 'f':
+      value += '\f';
+      return true;
+    case 'n':
+      value += '\n';
+      return true;
+    case 'r':
+      value += '\r';
+      return true;
+    case 't':
+      value += '\t';
+      return true;
+    case 'u':
+      return readUnicodeEscape(cursor, value, conversion);
+    default:
+      --cursor.position;
+      return unexpected(cursor, conversion);
+  }
+}
+
+// Reads a number; `digits` gets it when it is a plain non-negative integer, else stays empty.
+bool readNumber(JsonCursor& cursor, std::string& digits, Conversion& conversion) {
+  size_t start = cursor.position;
+  bool integer = true;
+  while (!atEnd(cursor)) {
+    char c = current(cursor);
+    if (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-') {
+      integer = false;
+    } else if (c < '0' || c > '9') {
+      break;
+    }
+    ++cursor.position;
+  }
+  if (cursor.position == start) return unexpected(cursor, conversion);
+  digits = integer ? cursor.text->substr(start, cursor.position - start) : std::string();
+  return true;
+}
+
+bool skipValue(JsonCursor& cursor, Conversion& conversion);
+
+// Skips an object or array whose opening bracket the cursor has just taken.
+bool skipContainer(JsonCursor& cursor, char closing, Conversion& conversion) {
+  if (++cursor.depth > kDepthLimit) {
+    failAt(conversion, cursor.line, "values nested deeper than a Synchronet list has them");
+    return false;
+  }
+  if (take(cursor, closing)) {
+    --cursor.depth;
+    return true;
+  }
+  while (true) {
+    if (closing == '}') {
+      std::string key;
+      skipWhitespace(cursor);
+      if (atEnd(cursor) || current(cursor) != '"') return unexpected(cursor, conversion);
+      if (!readJsonString(cursor, key, conversion)) return false;
+      if (!take(cursor, ':')) return unexpected(cursor, conversion);
+    }
+    if (!skipValue(cursor, conversion)) return false;
+    if (take(cursor, closing)) break;
+    if (!take(cursor, ',')) return unexpected(cursor, conversion);
+  }
+  --cursor.depth;
+  return true;
+}
+
+const std::string kLiterals[] = {"true", "false", "null"};
+
+bool skipValue(JsonCursor& cursor, Conversion& conversion) {
+  skipWhitespace(cursor);
+  if (atEnd(cursor)) return unexpected(cursor, conversion);
+  char c = current(cursor);
+  if (c == '"') {
+    std::string ignored;
+    return readJsonString(cursor, ignored, conversion);
+  }
+  if (c == '{' || c == '[') {
+    ++cursor.position;
+    return skipContainer(cursor, c == '{' ? '}' : ']', conversion);
+  }
+  for (const std::string& literal : kLiterals) {
+    if (cursor.text->compare(cursor.position, literal.size(), literal) == 0) {
+      cursor.position += literal.size();
+      return true;
+    }
+  }
+  std::string ignored;
+  return readNumber(cursor, ignored, conversion);
+}
+
+// The fields of one file object that the listing needs.
+struct FileFields {
+  bool hasName = false;
+  bool hasExtendedDescription = false;
+  std::string name;
+  std::string description;
+  std::string extendedDescription;
+  std::string size;
+};
+
+bool readField(JsonCursor& cursor, const std::string& key, FileFields& fields,
+               Conversion& conversion) {
+  skipWhitespace(cursor);
+  bool isString = !atEnd(cursor) && current(cursor) == '"';
+  if (key == "name" && isString) {
+    fields.hasName = true;
+    return readJsonString(cursor, fields.name, conversion);
+  }
+  if (key == "desc" && isString) return readJsonString(cursor, fields.description, conversion);
+  if (key == "extdesc" && isString) {
+    fields.hasExtendedDescription = true;
+    return readJsonString(cursor, fields.extendedDescription, conversion);
+  }
+  if (key == "size" && !atEnd(cursor) && current(cursor) >= '0' && current(cursor) <= '9') {
+    return readNumber(cursor, fields.size, conversion);
+  }
+  return skipValue(cursor, conversion);
+}
+
+bool readFileObject(JsonCursor& cursor, FileFields& fields, Conversion& conversion) {
+  if (!take(cursor, '{')) return unexpected(cursor, conversion);
+  if (take(cursor, '}')) return true;
+  while (true) {
+    std::string key;
+    skipWhitespace(cursor);
+    if (atEnd(cursor) || current(cursor) != '"') return unexpected(cursor, conversion);
+    if (!readJsonString(cursor, key, conversion)) return false;
+    if (!take(cursor, ':')) return unexpected(cursor, conversion);
+    if (!readField(cursor, key, fields, conversion)) return false;
+    if (take(cursor, '}')) return true;
+    if (!take(cursor, ',')) return unexpected(cursor, conversion);
+  }
+}
+
+// The file of one object; false (with the fault recorded) when it cannot be listed truly.
+bool listFile(const FileFields& fields, size_t line, ListedFile& file, Conversion& conversion) {
+  if (!fields.hasName || fields.name.empty()) {
+    failAt(conversion, line, "a file without a name");
+    return false;
+  }
+  file.name = fields.name;
+  file.size = fields.size;
+  file.line = line;
+  if (fields.hasExtendedDescription) {
+    std::string text = fields.extendedDescription;
+    if (!text.empty() && text[0] == '\n') text.erase(0, 1);
+    file.description = descriptionLines(text);
+  } else {
+    file.description = descriptionLines(fields.description);
+  }
+  if (!checkTextBytes(file.name, line, conversion)) return false;
+  for (const std::string& text : file.description) {
+    if (!checkTextBytes(text, line, conversion) ||
+        !checkDescriptionLength(text, kSynchronetDescriptionLimit, kBoard, line, conversion)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readJsonString(JsonCursor& cursor, std::string& value, Conversion& conversion) {
+  value.clear();
+  ++cursor.position;  // the opening quote
+  while (true) {
+    if (atEnd(cursor)) return unexpected(cursor, conversion);
+    char c = current(cursor);
+    if (static_cast<unsigned char>(c) < kFirstPrintable) return unexpected(cursor, conversion);
+    ++cursor.position;
+    if (c == '"') return true;
+    if (c == '\\') {
+      if (!readEscape(cursor, value, conversion)) return false;
+    } else {
+      value += c;
+    }
+    if (value.size() > kStringLimit) {
+      failAt(conversion, cursor.line,
+             "a string longer than any Synchronet list holds (" + std::to_string(kStringLimit) +
+                 " bytes): the file is not the export, or it is damaged");
+      return false;
+    }
+  }
+}
+
+std::vector<std::string> descriptionLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t textEnd = end > start && text[end - 1] == '\r' ? end - 1 : end;
+    lines.push_back(text.substr(start, textEnd - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+Conversion readSynchronetJson(const std::string& bytes) {
+  Conversion result;
+  JsonCursor cursor;
+  cursor.text = &bytes;
+  if (!take(cursor, '[')) {
+    unexpected(cursor, result);
+    return result;
+  }
+  if (!take(cursor, ']')) {
+    while (true) {
+      skipWhitespace(cursor);
+      size_t line = cursor.line;
+      FileFields fields;
+      if (!readFileObject(cursor, fields, result)) return result;
+      ListedFile file;
+      if (!listFile(fields, line, file, result)) return result;
+      result.files.push_back(file);
+      if (take(cursor, ']')) break;
+      if (!take(cursor, ',')) {
+        unexpected(cursor, result);
+        return result;
+      }
+    }
+  }
+  skipWhitespace(cursor);
+  if (!atEnd(cursor)) {
+    failAt(result, cursor.line, "text after the end of the JSON list");
+  }
+  return result;
+}

@@ -1,0 +1,73 @@
+// Fuzz target: one board export through board-listing's reader and listing writer. The input's
+// first byte chooses the export's format (one value past the last format: the one it fits); the
+// rest is the export. A listing that comes out must
+// be DOS text that quillor reads line for line as written: a header line, then for each listed
+// file its first line (the name from column 1, the description from column 34) and one line
+// per further description line, indented to column 34.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "board_listing/export_format.h"
+#include "board_listing/listing_writer.h"
+
+namespace {
+
+constexpr size_t kIndent = kListingDescriptionColumn - 1;
+constexpr char kCtrlZ = 0x1A;
+
+// The listing's lines; aborts when a line end is not CR LF or a byte would end quillor's data.
+std::string::size_type checkedLineCount(const std::string& listing) {
+  size_t lines = 0;
+  for (size_t i = 0; i < listing.size(); ++i) {
+    char c = listing[i];
+    if (c == kCtrlZ || c == '\0') std::abort();
+    if (c == '\r' && (i + 1 >= listing.size() || listing[i + 1] != '\n')) std::abort();
+    if (c == '\n' && (i == 0 || listing[i - 1] != '\r')) std::abort();
+    if (c == '\n') ++lines;
+  }
+  if (!listing.empty() && listing.back() != '\n') std::abort();
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  size_t selector = data[0] % (kFormatCount + 1);
+  std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  ExportFormat format = ExportFormat::synchronet;
+  Conversion conversion;
+  if (selector == kFormatCount) {
+    conversion = readExportOfAnyFormat(bytes, format);
+  } else {
+    format = kFormatNames[selector].format;
+    conversion = readExport(format, bytes);
+  }
+  if (failed(conversion)) return 0;
+  size_t noticesBefore = conversion.notices.size();
+  std::string listing = writeListing(conversion, formatName(format).board);
+
+  size_t wanted = 1;
+  size_t written = 0;
+  size_t position = listing.find("\r\n") + 2;
+  for (const ListedFile& file : conversion.files) {
+    if (file.name.size() > kIndent) continue;
+    ++written;
+    // The first line: the name, then the description's first line from column 34.
+    std::string first = listing.substr(position, listing.find("\r\n", position) - position);
+    if (first.compare(0, file.name.size(), file.name) != 0 || first.size() < kIndent) std::abort();
+    std::string firstText = file.description.empty() ? "" : file.description[0];
+    if (first.substr(kIndent) != firstText) std::abort();
+    position += first.size() + 2;
+    for (size_t i = 1; i < file.description.size(); ++i) {
+      std::string line = listing.substr(position, listing.find("\r\n", position) - position);
+      if (line != std::string(kIndent, ' ') + file.description[i]) std::abort();
+      position += line.size() + 2;
+    }
+    wanted += file.description.empty() ? 1 : file.description.size();
+  }
+  if (position != listing.size() || checkedLineCount(listing) != wanted) std::abort();
+  if (conversion.notices.size() - noticesBefore != conversion.files.size() - written) std::abort();
+  return 0;
+}
