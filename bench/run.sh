@@ -151,19 +151,6 @@ wad_case a "(a) freedoom2.wad, $(entries_of "$wad_a") lumps" "$wad_a"
 wad_case b "(b) PWAD, $large_lumps lumps, $large_things things" "$wad_b"
 wad_case c "(c) PWAD, $huge_lumps lumps" "$wad_c"
 
-# (e): the last map in UDMF, whose TEXTMAP briska scans; its peer counts the lines that name a
-# type in the same bytes.
-textmap_label="(e) PWAD, last map UDMF, $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP"
-add e.briska "$textmap_label" "briska" program -- -C "$work/upload" -o "$work/e.briska.out" \
-  "$briska" "$wad_e"
-if [ -n "$shm" ]; then
-  add e.briska-shm "$textmap_label" "briska, work directory on tmpfs" variant -- \
-    -C "$shm/upload" -o "$work/e.briska-shm.out" "$briska" "$wad_e"
-fi
-add e.grep "$textmap_label" "grep -c -i type (the TEXTMAP's bytes)" peer -- \
-  -o "$work/e.grep.out" env LC_ALL=C grep -c -i type "$textmap"
-add e.wc "$textmap_label" "wc -l (floor)" floor -- -o "$work/e.wc.out" wc -l "$textmap"
-
 listing_label="board listing, $(($(stat -c %s "$listing") / 1000000)) MB"
 add l.quillor "$listing_label" "quillor" program -- -C "$work/list" -o "$work/l.quillor.out" \
   "$quillor"
@@ -189,6 +176,19 @@ add d.floor "$upload_label" "bsdtar -xOf, then zip adds a file to a copy (floor)
   -C "$work/tester" -o /dev/null sh -c \
   'bsdtar -xOf "$1" freedoom2.wad >/dev/null && cp "$1" copy.zip && exec zip -q copy.zip small.txt' \
   _ "$upload_zip"
+
+# (e): the last map in UDMF, whose TEXTMAP briska scans; its peer counts the lines that name a
+# type in the same bytes.
+textmap_label="(e) PWAD, last map UDMF, $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP"
+add e.briska "$textmap_label" "briska" program -- -C "$work/upload" -o "$work/e.briska.out" \
+  "$briska" "$wad_e"
+if [ -n "$shm" ]; then
+  add e.briska-shm "$textmap_label" "briska, work directory on tmpfs" variant -- \
+    -C "$shm/upload" -o "$work/e.briska-shm.out" "$briska" "$wad_e"
+fi
+add e.grep "$textmap_label" "grep -c -i type (the TEXTMAP's bytes)" peer -- \
+  -o "$work/e.grep.out" env LC_ALL=C grep -c -i type "$textmap"
+add e.wc "$textmap_label" "wc -l (floor)" floor -- -o "$work/e.wc.out" wc -l "$textmap"
 
 # Runs command ID once under the timer and appends its time; a command that fails is marked,
 # and a failing program fails the bench.
