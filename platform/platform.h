@@ -223,6 +223,28 @@ int currentDirectory(char* path, size_t capacity);
 // The descriptor of standard error, which the programs never close.
 extern const int kStandardError;
 
+// ---------------------------------------------------------------------------------------------
+// The lock of a directory's description: briska runs side by side in one directory take turns
+// at replacing the description there.
+
+// An exclusive lock held by this process: on POSIX the directory itself, locked with flock; on
+// Windows a named mutex that stands for the directory (its volume and file index). Ending the
+// process releases it.
+struct DirectoryLock {
+  int fd = -1;
+  void* handle = nullptr;
+};
+
+// Takes the exclusive lock of the current directory, waiting at most `waitMilliseconds` while
+// another process holds it. Returns 0, kErrorTimedOut when the wait ran out, or the error of a
+// directory that cannot be opened.
+int lockCurrentDirectory(DirectoryLock& lock, unsigned waitMilliseconds);
+
+// Releases the lock, if held.
+void unlockDirectory(DirectoryLock& lock);
+
+extern const int kErrorTimedOut;  // a lock was not released within the wait
+
 }  // namespace platform
 
 #endif

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/platform.h"
 
@@ -404,5 +405,54 @@ int currentDirectory(char* path, size_t capacity) {
 }
 
 const int kStandardError = STDERR_FILENO;
+
+// ---------------------------------------------------------------------------------------------
+// The lock of a directory's description.
+
+const int kErrorTimedOut = ETIMEDOUT;
+
+namespace {
+
+// How long a waiting run sleeps between two tries of the lock.
+constexpr long kLockRetryNanoseconds = 10L * 1000 * 1000;
+constexpr long kNanosecondsPerMillisecond = 1000L * 1000;
+constexpr long long kMillisecondsPerSecond = 1000;
+
+long long monotonicMilliseconds() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * kMillisecondsPerSecond +
+         now.tv_nsec / kNanosecondsPerMillisecond;
+}
+
+}  // namespace
+
+int lockCurrentDirectory(DirectoryLock& lock, unsigned waitMilliseconds) {
+  int fd = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  long long deadline = monotonicMilliseconds() + waitMilliseconds;
+  // A try that does not block, then short sleeps: the wait stays bounded without a signal.
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    if (error != EWOULDBLOCK && error != EINTR) {
+      ::close(fd);
+      return error;
+    }
+    if (monotonicMilliseconds() >= deadline) {
+      ::close(fd);
+      return ETIMEDOUT;
+    }
+    struct timespec pause = {0, kLockRetryNanoseconds};
+    ::nanosleep(&pause, nullptr);
+  }
+  lock.fd = fd;
+  return 0;
+}
+
+void unlockDirectory(DirectoryLock& lock) {
+  if (lock.fd < 0) return;
+  ::close(lock.fd);  // closing the directory releases its flock
+  lock.fd = -1;
+}
 
 }  // namespace platform

@@ -747,4 +747,51 @@ int currentDirectory(char* path, size_t capacity) {
 
 const int kStandardError = 2;
 
+// ---------------------------------------------------------------------------------------------
+// The lock of a directory's description.
+
+const int kErrorTimedOut = ERROR_TIMEOUT;
+
+namespace {
+
+// The mutex of a directory is named after its volume and its file index, which every path to
+// it (any case, a mapped drive, a short name) shares. The global namespace reaches processes of
+// every logon, services included, as the nodes of a board may run under several.
+constexpr wchar_t kLockNameFormat[] = L"Global\\BRISKA-DESCRIPTION-%08lX-%08lX%08lX";
+constexpr int kLockNameCapacity = 64;
+
+}  // namespace
+
+int lockCurrentDirectory(DirectoryLock& lock, unsigned waitMilliseconds) {
+  HANDLE directory =
+      ::CreateFileW(L".", 0, kShareAll, nullptr, OPEN_EXISTING, kOpenAnyEntry, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) return lastError();
+  BY_HANDLE_FILE_INFORMATION information;
+  BOOL known = ::GetFileInformationByHandle(directory, &information);
+  int error = known ? 0 : lastError();
+  ::CloseHandle(directory);
+  if (!known) return error;
+  wchar_t name[kLockNameCapacity];
+  std::swprintf(name, kLockNameCapacity, kLockNameFormat, information.dwVolumeSerialNumber,
+                information.nFileIndexHigh, information.nFileIndexLow);
+  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+  if (mutex == nullptr) return lastError();
+  DWORD waited = ::WaitForSingleObject(mutex, waitMilliseconds);
+  // An abandoned mutex was held by a run that ended without releasing it: it is ours now.
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    lock.handle = mutex;
+    return 0;
+  }
+  error = waited == WAIT_TIMEOUT ? kErrorTimedOut : lastError();
+  ::CloseHandle(mutex);
+  return error;
+}
+
+void unlockDirectory(DirectoryLock& lock) {
+  if (lock.handle == nullptr) return;
+  ::ReleaseMutex(static_cast<HANDLE>(lock.handle));
+  ::CloseHandle(static_cast<HANDLE>(lock.handle));
+  lock.handle = nullptr;
+}
+
 }  // namespace platform

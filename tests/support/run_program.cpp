@@ -123,7 +123,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   argv.push_back(nullptr);
 
   int input[2], output[2], errors[2];
-  if (pipe(input) != 0 || pipe(errors) != 0) throw std::runtime_error("pipe failed");
+  // Close-on-exec, so that a child started meanwhile by another thread holds none of them.
+  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   if (options.terminalOutput) {
     // output[0] is the terminal's master side, output[1] the program's side. Raw mode passes
     // every byte unchanged (no LF to CR LF translation).
@@ -134,7 +137,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     }
     cfmakeraw(&raw);
     tcsetattr(output[1], TCSANOW, &raw);
-  } else if (pipe(output) != 0) {
+  } else if (pipe2(output, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   if (options.closedStandardOutput) {

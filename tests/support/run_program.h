@@ -41,9 +41,10 @@ struct RunResult {
   std::string bytesReadProblem;
 };
 
-// Runs `program` with `arguments` in `workingDirectory`. When the environment variable
-// PROGRAM_RUNNER is set (for instance to an emulator), the program is run through it; a run as
-// "nobody" goes through PROGRAM_RUNNER_UNPRIVILEGED instead when that is set.
+// Runs `program` with `arguments` in `workingDirectory`; several threads may run programs at
+// once. When the environment variable PROGRAM_RUNNER is set (for instance to an emulator), the
+// program is run through it; a run as "nobody" goes through PROGRAM_RUNNER_UNPRIVILEGED instead
+// when that is set.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDirectory, const RunOptions& options = {});
 
