@@ -2,11 +2,13 @@
 # Makes the benchmark's inputs in a directory of its own:
 #
 #   bench/make_inputs.sh WORK BRISKA FREEDOOM2 LARGE_LUMPS LARGE_THINGS HUGE_LUMPS \
-#     LISTING_BYTES SMALL_LISTING_BYTES [SHM]
+#     LISTING_BYTES SMALL_LISTING_BYTES TEXTMAP_BYTES [SHM]
 #
 # WORK gets:
 #   iwad/doom2.wad          a link to FREEDOOM2 (deutex needs an iwad, even to list a wad)
 #   big.wad, huge.wad       PWADs of LARGE_LUMPS lumps with LARGE_THINGS things, and HUGE_LUMPS
+#   udmf.wad, textmap.txt   a PWAD whose last map is UDMF, with a TEXTMAP of about
+#                           TEXTMAP_BYTES bytes, and those bytes on their own
 #   listing.txt             a board listing of about LISTING_BYTES bytes, and listing-small.txt
 #                           of SMALL_LISTING_BYTES, whose WAD entries carry descriptions that
 #                           BRISKA wrote for four kinds of WAD
@@ -20,13 +22,13 @@
 # show what syncing to the disk costs.
 set -euo pipefail
 
-if [ $# -lt 8 ] || [ $# -gt 9 ]; then
+if [ $# -lt 9 ] || [ $# -gt 10 ]; then
   echo "usage: bench/make_inputs.sh WORK BRISKA FREEDOOM2 LARGE_LUMPS LARGE_THINGS HUGE_LUMPS" \
-    "LISTING_BYTES SMALL_LISTING_BYTES [SHM]" >&2
+    "LISTING_BYTES SMALL_LISTING_BYTES TEXTMAP_BYTES [SHM]" >&2
   exit 2
 fi
 work=$1 briska=$2 freedoom2=$3 large_lumps=$4 large_things=$5 huge_lumps=$6
-listing_bytes=$7 small_listing_bytes=$8 shm=${9-}
+listing_bytes=$7 small_listing_bytes=$8 textmap_bytes=$9 shm=${10-}
 bench=$(cd "$(dirname "$0")" && pwd)
 
 mkdir -p "$work/iwad" "$work/upload" "$work/deutex" "$work/list" "$work/list-small" "$work/tester"
@@ -34,6 +36,8 @@ ln -sf "$freedoom2" "$work/iwad/doom2.wad"
 python3 "$bench/make_wad.py" "$work/big.wad" --lumps "$large_lumps" --things "$large_things" \
   > /dev/null
 python3 "$bench/make_wad.py" "$work/huge.wad" --lumps "$huge_lumps" --things 1000 > /dev/null
+python3 "$bench/make_udmf_wad.py" "$work/udmf.wad" "$work/textmap.txt" --bytes "$textmap_bytes" \
+  > /dev/null
 
 # Descriptions that briska writes, for the listing: one upload per kind of WAD, each with its
 # author's FILE_ID.DIZ.

@@ -107,6 +107,8 @@ def main():
                lambda v: v <= 3, "briska", "briska ÷ floor", f"({key})")
     target("briska-upload-test within 2x the floor on (d)", ratio("d.tester", "d.floor"),
            lambda v: v <= 2, "briska-upload-test", "tester ÷ floor", "(d)")
+    target("briska at most 1.5x grep -c -i type on (e)", ratio("e.briska", "e.grep"),
+           lambda v: v <= 1.5, "briska", "briska ÷ grep", "(e)")
     target("quillor faster than grep -c", ratio("l.grep", "l.quillor"), lambda v: v > 1,
            "quillor", "grep ÷ quillor", "")
     target("quillor at least 3x faster than the awk program", ratio("l.awk", "l.quillor"),
@@ -146,10 +148,11 @@ def main():
     for program, label, units, unit, total, _ in instructions:
         units, total = int(units), int(total)
         growth = ""
-        if program in last and units != last[program][0]:
-            before_units, before_total = last[program]
+        # Growth is only taken between rows that count the same unit.
+        if program in last and last[program][2] == unit and units != last[program][0]:
+            before_units, before_total, _ = last[program]
             growth = f"{(total - before_total) / (units - before_units):.2f} per {unit}"
-        last[program] = (units, total)
+        last[program] = (units, total, unit)
         print(f"| {program} | {label} | {total:,} | {total / units:.2f} per {unit} | {growth} |")
     print()
 

@@ -31,12 +31,14 @@ done
 # Input sizes and repetitions of each mode.
 if [ "$mode" = small ]; then
   huge_lumps=100000        # (c), cut down
+  textmap_bytes=5000000    # (e), cut down
   listing_bytes=4000000    # the timed listing, cut down
   wad_reps=${reps:-1}
   listing_reps=${reps:-1}
   warm_up=no
 else
   huge_lumps=1000000
+  textmap_bytes=50000000   # 50 MB
   listing_bytes=100000000  # 100 MB
   wad_reps=${reps:-31}
   listing_reps=${reps:-11}
@@ -90,10 +92,12 @@ mkdir -p "$results/times"
 
 say "Making the inputs in $work"
 bash "$bench/make_inputs.sh" "$work" "$briska" "$freedoom2" "$large_lumps" "$large_things" \
-  "$huge_lumps" "$listing_bytes" "$small_listing_bytes" ${shm:+"$shm"}
+  "$huge_lumps" "$listing_bytes" "$small_listing_bytes" "$textmap_bytes" ${shm:+"$shm"}
 wad_a=$freedoom2
 wad_b=$work/big.wad
 wad_c=$work/huge.wad
+wad_e=$work/udmf.wad
+textmap=$work/textmap.txt
 listing=$work/listing.txt
 listing_small=$work/listing-small.txt
 
@@ -173,6 +177,19 @@ add d.floor "$upload_label" "bsdtar -xOf, then zip adds a file to a copy (floor)
   'bsdtar -xOf "$1" freedoom2.wad >/dev/null && cp "$1" copy.zip && exec zip -q copy.zip small.txt' \
   _ "$upload_zip"
 
+# (e): the last map in UDMF, whose TEXTMAP briska scans; its peer counts the lines that name a
+# type in the same bytes.
+textmap_label="(e) PWAD, last map UDMF, $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP"
+add e.briska "$textmap_label" "briska" program -- -C "$work/upload" -o "$work/e.briska.out" \
+  "$briska" "$wad_e"
+if [ -n "$shm" ]; then
+  add e.briska-shm "$textmap_label" "briska, work directory on tmpfs" variant -- \
+    -C "$shm/upload" -o "$work/e.briska-shm.out" "$briska" "$wad_e"
+fi
+add e.grep "$textmap_label" "grep -c -i type (the TEXTMAP's bytes)" peer -- \
+  -o "$work/e.grep.out" env LC_ALL=C grep -c -i type "$textmap"
+add e.wc "$textmap_label" "wc -l (floor)" floor -- -o "$work/e.wc.out" wc -l "$textmap"
+
 # Runs command ID once under the timer and appends its time; a command that fails is marked,
 # and a failing program fails the bench.
 status=0
@@ -207,7 +224,7 @@ time_case() { # time_case KEY REPETITIONS
 }
 
 say "Timing: WADs ${wad_reps}x, listing ${listing_reps}x, alternating"
-for key in a b c d; do time_case "$key" "$wad_reps"; done
+for key in a b c d e; do time_case "$key" "$wad_reps"; done
 time_case l "$listing_reps"
 # The tester's runs count only if they described the upload.
 if [ -z "${broken[d.tester]:-}" ] &&
@@ -255,6 +272,7 @@ peak() { # peak PROGRAM INPUT-LABEL DIRECTORY COMMAND...
 peak briska "(a) freedoom2.wad" "$work/upload" "$briska" "$wad_a"
 peak briska "(b) $large_lumps lumps" "$work/upload" "$briska" "$wad_b"
 peak briska "(c) $huge_lumps lumps" "$work/upload" "$briska" "$wad_c"
+peak briska "(e) $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP" "$work/upload" "$briska" "$wad_e"
 peak quillor "listing, $(($(stat -c %s "$listing_small") / 1000000)) MB" "$work/list-small" "$quillor"
 peak quillor "$listing_label" "$work/list" "$quillor"
 
@@ -279,6 +297,8 @@ count_instructions briska "(b) $large_lumps lumps" "$large_lumps" entry "$work/u
   "$briska" "$wad_b"
 count_instructions briska "(c) $huge_lumps lumps" "$huge_lumps" entry "$work/upload" \
   "$briska" "$wad_c"
+count_instructions briska "(e) $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP" \
+  "$(stat -c %s "$textmap")" "TEXTMAP byte" "$work/upload" "$briska" "$wad_e"
 count_instructions quillor "listing, $(($(stat -c %s "$listing_small") / 1000000)) MB" \
   "$(stat -c %s "$listing_small")" byte "$work/list-small" "$quillor"
 count_instructions quillor "$listing_label" "$(stat -c %s "$listing")" byte "$work/list" \

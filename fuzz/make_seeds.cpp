@@ -1,9 +1,10 @@
-// Writes the seed corpora of the fuzz targets: WADs made by the test helpers, the descriptions
-// that briska writes for them, with and without an author's text below, and LIST.DAT files with
-// listings whose entries carry those descriptions.
+// Writes the seed corpora of the fuzz targets: WADs made by the test helpers, TEXTMAP texts, the
+// descriptions that briska writes for the WADs, with and without an author's text below, and
+// LIST.DAT files with listings whose entries carry those descriptions.
 //
-//   make_seeds DIRECTORY   fills DIRECTORY/wad_survey, DIRECTORY/carry_over, DIRECTORY/list and
-//                          DIRECTORY/board_listing (each board export of those descriptions)
+//   make_seeds DIRECTORY   fills DIRECTORY/wad_survey, DIRECTORY/udmf, DIRECTORY/carry_over,
+//                          DIRECTORY/list and DIRECTORY/board_listing (each board export of
+//                          those descriptions)
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 namespace {
 
 using test_support::buildWad;
+using test_support::hexenThingsLump;
 using test_support::Lump;
 using test_support::markers;
 using test_support::thingsLump;
@@ -33,6 +35,8 @@ using test_support::thingsLump;
 constexpr uint16_t kPlayerOne = 1, kPlayerTwo = 2, kPlayerThree = 3, kPlayerFour = 4;
 constexpr uint16_t kDeathmatchStart = 11;
 constexpr uint16_t kImp = 3001;
+constexpr uint16_t kSabreclaw = 90;
+constexpr uint16_t kAmbientSound = 1200;
 
 WadStream stream;
 DescriptionSink sink;
@@ -40,6 +44,23 @@ DescriptionSink sink;
 std::vector<Lump> withThings(std::vector<Lump> lumps, const std::vector<uint16_t>& types) {
   lumps.push_back({"THINGS", thingsLump(types)});
   return lumps;
+}
+
+// TEXTMAP texts: plain blocks, and every kind of token the scanner knows.
+std::vector<std::string> udmfTexts() {
+  return {
+      "namespace = \"zdoom\";\n"
+      "thing // 0\n{\nx = 64.000;\ny = -32.000;\nangle = 90;\ntype = 1;\nskill1 = true;\n}\n"
+      "thing { type = 2; } thing { type = 3; } thing { type = 4; }\n"
+      "thing { type = 11; } thing { type = 11; } thing { type = 11; } thing { type = 11; }\n"
+      "linedef { v1 = 0; v2 = 1; sidefront = 0; blocking = true; }\n"
+      "vertex { x = 0.0; y = 0.0; }\n",
+      "/* a comment */ THING { TYPE = 0x0B; Comment = \"say \\\"}\\\" {\"; }\n"
+      "Thing { Type = 013; } thing { type = +1; } thing { type = 1200; }\n"
+      "thing { type = 1.0; } thing { type = \"1\"; } thing { x = 1; }\n"
+      "thing { type = 4294967297; } thing { type = 9100; } // the end\n"
+      "thing { type = 2; s = \"runaway",
+  };
 }
 
 std::vector<std::string> seedWads() {
@@ -63,6 +84,35 @@ std::vector<std::string> seedWads() {
       buildWad(withThings(both, {kPlayerOne, kDeathmatchStart})),
       buildWad({{"D_E1M1", "MUS"}, {"DSPISTOL", "snd"}, {"PLAYPAL", "pal"}}, "IWAD"),
       buildWad(withThings(withThings(markers({"MAP01"}), coop), {kPlayerTwo})),
+      buildWad(withThings(markers({"E1M1", "E2M1", "E4M9", "E9M9"}), deathmatch)),
+      buildWad(withThings(markers({"MAP33", "MAP99", "D_BUNNY"}), coop)),
+      // Heretic: its names, or only its things.
+      buildWad({{"E1M1", ""},
+                {"THINGS", thingsLump({kPlayerOne, kDeathmatchStart, kSabreclaw})},
+                {"E4M2", ""},
+                {"M_HTIC", "pic"},
+                {"MUS_E1M1", "MUS"},
+                {"GLDHIT", "snd"},
+                {"AMB11", "snd"}}),
+      buildWad(withThings(markers({"E2M1"}), {kPlayerOne, kAmbientSound})),
+      // A Hexen map, and a Doom map after it.
+      buildWad({{"MAP01", ""},
+                {"THINGS", hexenThingsLump({kPlayerOne, kPlayerTwo, kDeathmatchStart, 9100})},
+                {"LINEDEFS", "...."},
+                {"BEHAVIOR", "ACS"}}),
+      buildWad({{"MAP01", ""},
+                {"THINGS", hexenThingsLump({kPlayerOne})},
+                {"BEHAVIOR", "ACS"},
+                {"MAP02", ""},
+                {"THINGS", thingsLump(coop)}}),
+      // UDMF maps.
+      buildWad({{"MAP01", ""}, {"TEXTMAP", udmfTexts()[0]}, {"ENDMAP", ""}}),
+      buildWad({{"MAP01", ""},
+                {"THINGS", thingsLump(coop)},
+                {"MAP02", ""},
+                {"TEXTMAP", udmfTexts()[1]},
+                {"BEHAVIOR", "ACS"},
+                {"ENDMAP", ""}}),
   };
 }
 
@@ -163,6 +213,7 @@ int main(int argc, char** argv) {
   mkdir(top.c_str(), 0755);
   std::vector<std::string> wads = seedWads();
   writeSeeds(top + "/wad_survey", wads);
+  writeSeeds(top + "/udmf", udmfTexts());
 
   const std::string author = test_support::dosLines({"My first map!", "", "  -- an author"});
   const std::string separator = fuzzing::withDosLineEnds(separatorLine);

@@ -1,5 +1,6 @@
-// Fuzz target: the survey of a WAD's header, directory and THINGS lump, and the description text
-// written from it, on any bytes taken as the whole WAD file, read through windows of any size.
+// Fuzz target: the survey of a WAD's header, directory and census map (Doom or Hexen records, or
+// UDMF text), and the description text written from it, on any bytes taken as the whole WAD
+// file, read through windows of any size.
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr char kNameLine[] = "\xFE WAD Filename    : FUZZ.WAD\r\n";
 constexpr char kTrailer[] = "\xFE Described by BRISKA v1.1b\r\n";
+constexpr char kHereticLine[] = "\xFE Version         : HERETIC\r\n";
 constexpr uint32_t kThingRecordSize = 10;
 // The most bytes one read of the input gives, picked by the input's last byte: the stream's
 // window then moves on every byte or every entry, so that reads and the step back to an
@@ -47,7 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Nothing counted can exceed what the file holds.
   uint64_t entriesInFile = size / 16;
   if (facts.musicCount > entriesInFile || facts.soundCount > entriesInFile) std::abort();
+  // A thing takes 10 bytes at least in every format: a Doom record, a Hexen record of 20, or
+  // "thing{type=1;}" in UDMF text.
   if (facts.playerStartCount + facts.deathmatchStartCount > facts.thingsSize / kThingRecordSize) {
+    std::abort();
+  }
+  // A Heretic WAD has no Doom evidence.
+  if (facts.heretic &&
+      (facts.musicCount > 0 || facts.soundCount > 0 || anySet(facts.levelMaps, kLevelMapCount))) {
     std::abort();
   }
 
@@ -63,10 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text = fuzzing::contentsOf(copy);
   close(copy);
 
-  // The description is DOS text that starts with the name line and ends with the trailer.
+  // The description is DOS text that starts with the name line and ends with the trailer, and
+  // names Heretic exactly for a Heretic WAD.
   if (!fuzzing::isDosText(text) || text.compare(0, sizeof kNameLine - 1, kNameLine) != 0 ||
       !endsWith(text, kTrailer)) {
     std::abort();
   }
+  if ((text.find(kHereticLine) != std::string::npos) != facts.heretic) std::abort();
   return 0;
 }

@@ -65,7 +65,8 @@ int statusOfOpenFile(int fd, EntryStatus& status);
 int createExclusive(const char* path, FileHandle& handle);
 
 // Opens an existing entry for writing and truncates it, or creates it; used for devices and
-// FIFOs, which cannot be replaced by a rename.
+// FIFOs, which cannot be replaced by a rename. The open never waits for the reader of a FIFO:
+// a FIFO without one fails (ENXIO on POSIX). The handle is left in blocking mode.
 int openForWritingDirectly(const char* path, FileHandle& handle);
 
 // Checks that the existing entry `path` could be opened for writing, without changing it.
@@ -164,6 +165,85 @@ size_t directoryPartLength(const char* path);
 // True when `path` does not count from the current directory (on Windows: it starts at a root,
 // a drive or a network share).
 bool isAbsolutePath(const char* path);
+
+// ---------------------------------------------------------------------------------------------
+// What the list builder needs beyond plain files: telling whether two paths name one file, removing
+// its temporary files when the run is interrupted, telling whether the writer of a temporary file
+// is still alive, and the words that name an error.
+
+// What makes a file the same file under any name: its device and inode on POSIX, its volume
+// serial number and file index on Windows.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t file = 0;
+};
+
+inline bool sameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.device == b.device && a.file == b.file;
+}
+
+// The identity of the entry `path` leads to (links followed). `known` is false, with error 0,
+// when there is no such entry or it has no identity of its own (on Windows: a console, pipe or
+// device).
+int identityOf(const char* path, FileIdentity& identity, bool& known);
+
+// The identity of the open descriptor `fd`, as identityOf gives it.
+int identityOfOpenFile(int fd, FileIdentity& identity, bool& known);
+
+// The most paths removeOnInterrupt keeps at once.
+constexpr int kInterruptPathSlots = 4;
+
+// Makes SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl-C, Ctrl-Break and close
+// events) first remove every file that removeOnInterrupt named, then end the process as that
+// interrupt ends it by default.
+void prepareInterrupts();
+
+// Has the interrupt remove the file at `path`, a zero-terminated path that must stay in place
+// and unchanged while it is named, in slot `slot` (0 to kInterruptPathSlots - 1); a null `path`
+// clears the slot. The removal itself is safe to run inside a signal handler.
+void removeOnInterrupt(int slot, const char* path);
+
+// Takes a lock on the open file `fd` that lasts as long as the file stays open, so that
+// another process can tell that its writer is alive; never waits.
+int holdWriterLock(int fd);
+
+// Removes the regular file at `path`, written by the process numbered `processNumber` (as
+// processNumber() gave it), when its writer is gone: no process of that number is running and
+// no process holds the lock of holdWriterLock on it. `removed` tells whether it was removed; a
+// file that cannot be looked at is left alone. Never waits.
+int removeIfWriterGone(const char* path, unsigned long processNumber, bool& removed);
+
+// Writes the platform's own words for `error` into the `capacity` bytes at `text` (at least
+// one), zero-terminated and without a final full stop or line end.
+void describeError(int error, char* text, size_t capacity);
+
+// Writes the current directory into the `capacity` bytes at `path`, zero-terminated.
+int currentDirectory(char* path, size_t capacity);
+
+// The descriptor of standard error, which the programs never close.
+extern const int kStandardError;
+
+// ---------------------------------------------------------------------------------------------
+// The lock of a directory's description: briska runs side by side in one directory take turns
+// at replacing the description there.
+
+// An exclusive lock held by this process: on POSIX the directory itself, locked with flock; on
+// Windows a named mutex that stands for the directory (its volume and file index). Ending the
+// process releases it.
+struct DirectoryLock {
+  int fd = -1;
+  void* handle = nullptr;
+};
+
+// Takes the exclusive lock of the current directory, waiting at most `waitMilliseconds` while
+// another process holds it. Returns 0, kErrorTimedOut when the wait ran out, or the error of a
+// directory that cannot be opened.
+int lockCurrentDirectory(DirectoryLock& lock, unsigned waitMilliseconds);
+
+// Releases the lock, if held.
+void unlockDirectory(DirectoryLock& lock);
+
+extern const int kErrorTimedOut;  // a lock was not released within the wait
 
 }  // namespace platform
 

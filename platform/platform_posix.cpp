@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/platform.h"
 
@@ -50,6 +54,14 @@ int openRetrying(const char* path, int flags, mode_t mode) {
   return fd;
 }
 
+// O_NONBLOCK only kept an open from waiting for a FIFO's other end; reads and writes should
+// block as on any file.
+int clearNonBlocking(int fd) {
+  int current = ::fcntl(fd, F_GETFL);
+  if (current < 0 || ::fcntl(fd, F_SETFL, current & ~O_NONBLOCK) != 0) return errno;
+  return 0;
+}
+
 }  // namespace
 
 FileHandle::~FileHandle() {
@@ -86,10 +98,7 @@ int openForReading(const char* path, LinkRule rule, FileHandle& handle, EntrySta
   struct stat info;
   if (::fstat(fd, &info) != 0) return errno;
   fillStatus(info, status);
-  // O_NONBLOCK only kept the open from waiting for a FIFO's writer; reads should block.
-  int current = ::fcntl(fd, F_GETFL);
-  if (current < 0 || ::fcntl(fd, F_SETFL, current & ~O_NONBLOCK) != 0) return errno;
-  return 0;
+  return clearNonBlocking(fd);
 }
 
 int statusOfOpenFile(int fd, EntryStatus& status) {
@@ -107,10 +116,10 @@ int createExclusive(const char* path, FileHandle& handle) {
 }
 
 int openForWritingDirectly(const char* path, FileHandle& handle) {
-  int fd = openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = openRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   handle.fd = fd;
-  return 0;
+  return clearNonBlocking(fd);
 }
 
 int checkWritable(const char* path) {
@@ -283,5 +292,167 @@ bool directoryOfPathExists(const char* path) {
 const int kStandardInput = STDIN_FILENO;
 const int kStandardOutput = STDOUT_FILENO;
 const int kErrorInvalidArgument = EINVAL;
+
+// ---------------------------------------------------------------------------------------------
+// The list builder's file identity, interrupts, temporary-file writers and error words.
+
+namespace {
+
+void identityFromStatus(const struct stat& info, FileIdentity& identity) {
+  identity.device = static_cast<uint64_t>(info.st_dev);
+  identity.file = static_cast<uint64_t>(info.st_ino);
+}
+
+// The files an interrupt removes. Atomic pointers, so that the handler sees a slot either
+// empty or naming a complete path.
+std::atomic<const char*> interruptPaths[kInterruptPathSlots];
+static_assert(std::atomic<const char*>::is_always_lock_free,
+              "a signal handler may only read lock-free atomics");
+
+constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void removeFilesAndEnd(int signalNumber) {
+  for (std::atomic<const char*>& slot : interruptPaths) {
+    const char* path = slot.load();
+    if (path != nullptr) ::unlink(path);
+  }
+  // SA_RESETHAND has put the default action back. The signal stays blocked while this handler
+  // runs, so the process ends by it as soon as the handler returns.
+  ::raise(signalNumber);
+}
+
+}  // namespace
+
+int identityOf(const char* path, FileIdentity& identity, bool& known) {
+  known = false;
+  struct stat info;
+  if (::stat(path, &info) != 0) return errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+  identityFromStatus(info, identity);
+  known = true;
+  return 0;
+}
+
+int identityOfOpenFile(int fd, FileIdentity& identity, bool& known) {
+  known = false;
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return errno;
+  identityFromStatus(info, identity);
+  known = true;
+  return 0;
+}
+
+void prepareInterrupts() {
+  struct sigaction action = {};
+  action.sa_handler = removeFilesAndEnd;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  // One handler at a time: a second interrupt waits and then ends the process by default.
+  for (int signalNumber : kInterruptSignals) sigaddset(&action.sa_mask, signalNumber);
+  for (int signalNumber : kInterruptSignals) {
+    struct sigaction earlier;
+    // A signal that the process was started with ignored (as nohup does) stays ignored.
+    if (::sigaction(signalNumber, nullptr, &earlier) == 0 && earlier.sa_handler == SIG_IGN) {
+      continue;
+    }
+    ::sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+void removeOnInterrupt(int slot, const char* path) {
+  if (slot >= 0 && slot < kInterruptPathSlots) interruptPaths[slot].store(path);
+}
+
+int holdWriterLock(int fd) {
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (interrupted(result));
+  return result == 0 ? 0 : errno;
+}
+
+int removeIfWriterGone(const char* path, unsigned long processNumber, bool& removed) {
+  removed = false;
+  // A process of that number that is running, or that this one may not signal, may be the
+  // writer.
+  if (processNumber == 0 || processNumber > static_cast<unsigned long>(INT_MAX)) return 0;
+  if (::kill(static_cast<pid_t>(processNumber), 0) == 0 || errno != ESRCH) return 0;
+  FileHandle file;
+  file.fd = openRetrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+  if (file.fd < 0) return errno == ENOENT ? 0 : errno;
+  struct stat info;
+  if (::fstat(file.fd, &info) != 0) return errno;
+  if (!S_ISREG(info.st_mode)) return 0;
+  // A writer on another machine, or one whose number this system gave again, still holds its
+  // lock.
+  if (holdWriterLock(file.fd) != 0) return 0;
+  // Removed while this process holds the lock, so no writer can take the file meanwhile.
+  if (::unlink(path) != 0) return errno == ENOENT ? 0 : errno;
+  removed = true;
+  return 0;
+}
+
+void describeError(int error, char* text, size_t capacity) {
+  const char* words = std::strerror(error);
+  size_t length = std::strlen(words);
+  while (length > 0 && (words[length - 1] == '.' || words[length - 1] == '\n')) --length;
+  if (length >= capacity) length = capacity - 1;
+  std::memcpy(text, words, length);
+  text[length] = '\0';
+}
+
+int currentDirectory(char* path, size_t capacity) {
+  return ::getcwd(path, capacity) != nullptr ? 0 : errno;
+}
+
+const int kStandardError = STDERR_FILENO;
+
+// ---------------------------------------------------------------------------------------------
+// The lock of a directory's description.
+
+const int kErrorTimedOut = ETIMEDOUT;
+
+namespace {
+
+// How long a waiting run sleeps between two tries of the lock.
+constexpr long kLockRetryNanoseconds = 10L * 1000 * 1000;
+constexpr long kNanosecondsPerMillisecond = 1000L * 1000;
+constexpr long long kMillisecondsPerSecond = 1000;
+
+long long monotonicMilliseconds() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * kMillisecondsPerSecond +
+         now.tv_nsec / kNanosecondsPerMillisecond;
+}
+
+}  // namespace
+
+int lockCurrentDirectory(DirectoryLock& lock, unsigned waitMilliseconds) {
+  int fd = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  long long deadline = monotonicMilliseconds() + waitMilliseconds;
+  // A try that does not block, then short sleeps: the wait stays bounded without a signal.
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    if (error != EWOULDBLOCK && error != EINTR) {
+      ::close(fd);
+      return error;
+    }
+    if (monotonicMilliseconds() >= deadline) {
+      ::close(fd);
+      return ETIMEDOUT;
+    }
+    struct timespec pause = {0, kLockRetryNanoseconds};
+    ::nanosleep(&pause, nullptr);
+  }
+  lock.fd = fd;
+  return 0;
+}
+
+void unlockDirectory(DirectoryLock& lock) {
+  if (lock.fd < 0) return;
+  ::close(lock.fd);  // closing the directory releases its flock
+  lock.fd = -1;
+}
 
 }  // namespace platform

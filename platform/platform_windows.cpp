@@ -597,4 +597,201 @@ const int kStandardInput = 0;
 const int kStandardOutput = 1;
 const int kErrorInvalidArgument = ERROR_INVALID_NAME;
 
+// ---------------------------------------------------------------------------------------------
+// The list builder's file identity, interrupts, temporary-file writers and error words.
+
+namespace {
+
+// The byte that a temporary file's writer keeps locked: far beyond any data, so that the lock
+// never stands in the way of reading the file.
+constexpr DWORD kWriterLockOffsetLow = 0xFFFFFFFE;
+constexpr DWORD kWriterLockOffsetHigh = 0x7FFFFFFF;
+constexpr DWORD kWriterLockLength = 1;
+
+// The files an interrupt removes; the console's control handler runs in a thread of its own.
+const char* volatile interruptPaths[kInterruptPathSlots];
+
+int identityOfHandle(HANDLE file, FileIdentity& identity, bool& known) {
+  known = false;
+  if (::GetFileType(file) != FILE_TYPE_DISK) return 0;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file, &info)) return lastError();
+  identity.device = info.dwVolumeSerialNumber;
+  identity.file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  known = true;
+  return 0;
+}
+
+BOOL WINAPI removeFilesOnControlEvent(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  for (const char* volatile& slot : interruptPaths) {
+    const char* path = slot;
+    if (path == nullptr) continue;
+    WidePath wide;
+    // The writer's own handle shares deletion, so the file goes once the process has ended.
+    if (widen(path, wide) == 0) ::DeleteFileW(wide.text);
+  }
+  // As the console's default handler ends a process on these events.
+  ::ExitProcess(STATUS_CONTROL_C_EXIT);
+  return TRUE;
+}
+
+bool lockWriterByte(HANDLE file) {
+  OVERLAPPED where = {};
+  where.Offset = kWriterLockOffsetLow;
+  where.OffsetHigh = kWriterLockOffsetHigh;
+  return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                      kWriterLockLength, 0, &where) != 0;
+}
+
+// True when a process numbered `processNumber` may still be running.
+bool processMayRun(unsigned long processNumber) {
+  HANDLE process =
+      ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processNumber));
+  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  bool running = !::GetExitCodeProcess(process, &code) || code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
+}
+
+}  // namespace
+
+int identityOf(const char* path, FileIdentity& identity, bool& known) {
+  known = false;
+  WidePath wide;
+  int error = widen(path, wide);
+  if (error != 0) return error;
+  ScopedHandle entry;
+  entry.value = ::CreateFileW(wide.text, FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                              kOpenAnyEntry, nullptr);
+  if (entry.value == INVALID_HANDLE_VALUE) {
+    DWORD failure = ::GetLastError();
+    if (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND) return 0;
+    return static_cast<int>(failure);
+  }
+  return identityOfHandle(entry.value, identity, known);
+}
+
+int identityOfOpenFile(int fd, FileIdentity& identity, bool& known) {
+  known = false;
+  HANDLE file = handleOf(fd);
+  if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  return identityOfHandle(file, identity, known);
+}
+
+void prepareInterrupts() { ::SetConsoleCtrlHandler(removeFilesOnControlEvent, TRUE); }
+
+void removeOnInterrupt(int slot, const char* path) {
+  if (slot >= 0 && slot < kInterruptPathSlots) interruptPaths[slot] = path;
+}
+
+int holdWriterLock(int fd) {
+  HANDLE file = handleOf(fd);
+  if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  return lockWriterByte(file) ? 0 : lastError();
+}
+
+int removeIfWriterGone(const char* path, unsigned long processNumber, bool& removed) {
+  removed = false;
+  if (processMayRun(processNumber)) return 0;
+  WidePath wide;
+  int error = widen(path, wide);
+  if (error != 0) return error;
+  ScopedHandle file;
+  file.value = ::CreateFileW(wide.text, GENERIC_READ | DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file.value == INVALID_HANDLE_VALUE) {
+    DWORD failure = ::GetLastError();
+    return failure == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(failure);
+  }
+  EntryStatus status;
+  error = describe(file.value, status);
+  if (error != 0 || status.kind != EntryKind::regular) return error;
+  // A writer on another machine, or one whose number the system gave again, still holds its
+  // lock.
+  if (!lockWriterByte(file.value)) return 0;
+  // Marked for deletion while this process holds the lock, so no writer can take it meanwhile.
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = TRUE;
+  if (!::SetFileInformationByHandle(file.value, FileDispositionInfo, &disposition,
+                                    sizeof disposition)) {
+    return lastError();
+  }
+  removed = true;
+  return 0;
+}
+
+void describeError(int error, char* text, size_t capacity) {
+  DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                       static_cast<DWORD>(error), 0, text, static_cast<DWORD>(capacity), nullptr);
+  if (length == 0) {
+    std::snprintf(text, capacity, "error %d", error);
+    return;
+  }
+  while (length > 0 && (text[length - 1] == '.' || text[length - 1] == '\r' ||
+                        text[length - 1] == '\n' || text[length - 1] == ' ')) {
+    --length;
+  }
+  text[length] = '\0';
+}
+
+int currentDirectory(char* path, size_t capacity) {
+  DWORD length = ::GetCurrentDirectoryA(static_cast<DWORD>(capacity), path);
+  if (length == 0) return lastError();
+  return length < capacity ? 0 : kErrorNameTooLong;
+}
+
+const int kStandardError = 2;
+
+// ---------------------------------------------------------------------------------------------
+// The lock of a directory's description.
+
+const int kErrorTimedOut = ERROR_TIMEOUT;
+
+namespace {
+
+// The mutex of a directory is named after its volume and its file index, which every path to
+// it (any case, a mapped drive, a short name) shares. The global namespace reaches processes of
+// every logon, services included, as the nodes of a board may run under several.
+constexpr wchar_t kLockNameFormat[] = L"Global\\BRISKA-DESCRIPTION-%08lX-%08lX%08lX";
+constexpr int kLockNameCapacity = 64;
+
+}  // namespace
+
+int lockCurrentDirectory(DirectoryLock& lock, unsigned waitMilliseconds) {
+  HANDLE directory =
+      ::CreateFileW(L".", 0, kShareAll, nullptr, OPEN_EXISTING, kOpenAnyEntry, nullptr);
+  if (directory == INVALID_HANDLE_VALUE) return lastError();
+  BY_HANDLE_FILE_INFORMATION information;
+  BOOL known = ::GetFileInformationByHandle(directory, &information);
+  int error = known ? 0 : lastError();
+  ::CloseHandle(directory);
+  if (!known) return error;
+  wchar_t name[kLockNameCapacity];
+  std::swprintf(name, kLockNameCapacity, kLockNameFormat, information.dwVolumeSerialNumber,
+                information.nFileIndexHigh, information.nFileIndexLow);
+  HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+  if (mutex == nullptr) return lastError();
+  DWORD waited = ::WaitForSingleObject(mutex, waitMilliseconds);
+  // An abandoned mutex was held by a run that ended without releasing it: it is ours now.
+  if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+    lock.handle = mutex;
+    return 0;
+  }
+  error = waited == WAIT_TIMEOUT ? kErrorTimedOut : lastError();
+  ::CloseHandle(mutex);
+  return error;
+}
+
+void unlockDirectory(DirectoryLock& lock) {
+  if (lock.handle == nullptr) return;
+  ::ReleaseMutex(static_cast<HANDLE>(lock.handle));
+  ::CloseHandle(static_cast<HANDLE>(lock.handle));
+  lock.handle = nullptr;
+}
+
 }  // namespace platform

@@ -35,10 +35,16 @@ bool byteOrderBefore(const char* a, const char* b) {
 }  // namespace
 
 Outcome createTemporary(TemporaryFile& file) {
+  // The temporary name belongs to the run that holds the lock: no other run removes or renames
+  // this one's file.
+  if (platform::lockCurrentDirectory(file.lock, kLockWaitMilliseconds) != 0) {
+    return Outcome::temporaryNotCreated;
+  }
   // Whatever stands under the temporary name goes first, and the new file is created
   // exclusively, so that a link planted there cannot redirect the write.
   platform::removeFile(kTemporaryName);
   if (platform::createExclusive(kTemporaryName, file.handle) != 0) {
+    platform::unlockDirectory(file.lock);
     return Outcome::temporaryNotCreated;
   }
   file.error = 0;
@@ -67,6 +73,7 @@ Outcome finishTemporary(TemporaryFile& file) {
 void dropTemporary(TemporaryFile& file) {
   platform::closeFile(file.handle);
   platform::removeFile(kTemporaryName);
+  platform::unlockDirectory(file.lock);
 }
 
 void findPreviousDescription(PreviousDescription& previous) {
@@ -115,7 +122,9 @@ Outcome openPreviousDescription(PreviousDescription& previous, platform::FileHan
   return Outcome::done;
 }
 
-Outcome replaceDescription(TemporaryFile& file, const PreviousDescription& previous) {
+namespace {
+
+Outcome putInPlace(TemporaryFile& file, const PreviousDescription& previous) {
   Outcome finished = finishTemporary(file);
   if (finished != Outcome::done) return finished;
 
@@ -129,4 +138,13 @@ Outcome replaceDescription(TemporaryFile& file, const PreviousDescription& previ
     platform::removeFile(previous.name);
   }
   return Outcome::done;
+}
+
+}  // namespace
+
+Outcome replaceDescription(TemporaryFile& file, const PreviousDescription& previous) {
+  Outcome outcome = putInPlace(file, previous);
+  // A BRISKA.TMP that could not be finished is removed under the lock (dropTemporary).
+  if (outcome != Outcome::temporaryNotWritten) platform::unlockDirectory(file.lock);
+  return outcome;
 }

@@ -1,6 +1,8 @@
 // FILE_ID.DIZ and its temporary file BRISKA.TMP in the current directory: creating and writing
 // the temporary file, finding and opening the earlier description, and putting the new one in
-// its place (or removing it, when it could not be finished).
+// its place (or removing it, when it could not be finished). From taking BRISKA.TMP to the
+// rename a run holds the directory's lock, so that runs side by side in one directory take
+// turns, and each finds the description that the one before it left.
 #ifndef WAD_DESCRIPTION_DESCRIPTION_FILE_H
 #define WAD_DESCRIPTION_DESCRIPTION_FILE_H
 
@@ -12,18 +14,24 @@
 extern const char kDescriptionName[];  // "FILE_ID.DIZ"
 extern const char kTemporaryName[];    // "BRISKA.TMP"
 
+// How long a run waits for another run in the same directory to finish its replacement.
+constexpr unsigned kLockWaitMilliseconds = 30000;
+
 // BRISKA.TMP while it is written. Writes are buffered and checked: the first failure is kept in
 // `error` and the file gets nothing more.
 struct TemporaryFile {
   static constexpr size_t kBufferSize = 4096;
 
-  platform::FileHandle handle;  // not open discards what is written
+  platform::DirectoryLock lock;  // held from createTemporary to the rename or the removal
+  platform::FileHandle handle;   // not open discards what is written
   int error = 0;
   size_t bufferLength = 0;
   unsigned char buffer[kBufferSize];
 };
 
-// Replaces any existing BRISKA.TMP (a file or a link, never followed) by a new, empty one.
+// Takes the directory's lock, then replaces any existing BRISKA.TMP (a file or a link, never
+// followed) by a new, empty one. Outcome::temporaryNotCreated when either fails; a lock that
+// another run holds for longer than kLockWaitMilliseconds counts as a failure.
 Outcome createTemporary(TemporaryFile& file);
 
 // Writes text to the file as DOS text, each line break as CR LF.
@@ -34,7 +42,7 @@ void writeTemporary(TemporaryFile& file, const char* text, size_t length);
 Outcome finishTemporary(TemporaryFile& file);
 
 // Closes and removes an unfinished BRISKA.TMP, so that FILE_ID.DIZ stays as it was and nothing
-// new is left.
+// new is left, and releases the lock.
 void dropTemporary(TemporaryFile& file);
 
 // The entry that holds the earlier description: FILE_ID.DIZ, or else the first entry in byte
@@ -55,8 +63,9 @@ void findPreviousDescription(PreviousDescription& previous);
 Outcome openPreviousDescription(PreviousDescription& previous, platform::FileHandle& handle);
 
 // Finishes BRISKA.TMP and renames it over FILE_ID.DIZ; afterwards only FILE_ID.DIZ remains of
-// the earlier description's names. Outcome::done only when the new description is in place; a
-// read-only earlier description is not replaced (Outcome::notReplaced).
+// the earlier description's names. Releases the lock. Outcome::done only when the new
+// description is in place; a read-only earlier description is not replaced
+// (Outcome::notReplaced).
 Outcome replaceDescription(TemporaryFile& file, const PreviousDescription& previous);
 
 #endif

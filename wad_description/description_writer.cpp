@@ -23,6 +23,8 @@ constexpr char kPlayerLabel[] = "\xFE Player:";
 constexpr char kDoomOne[] = "DOOM I\n";
 constexpr char kDoomTwo[] = "DOOM ][\n";
 constexpr char kDoomTwoBelow[] = "\xFE                   DOOM ][\n";  // under the first value
+// One line whatever the markers: its 'C' stands in column 60 of a board listing.
+constexpr char kHeretic[] = "HERETIC\n";
 constexpr char kNo[] = "No\n";
 constexpr char kYes[] = "Yes\n";
 constexpr char kTickedBox[] = "\xF9[\xFB]";  // after the player's digit
@@ -88,9 +90,11 @@ void emitCountAnswer(DescriptionSink& sink, const char* label, uint32_t count, u
   emitPiece(sink, piece);
 }
 
-void emitVersion(DescriptionSink& sink, bool hasEpisodeMaps, bool hasLevelMaps) {
+void emitVersion(DescriptionSink& sink, bool heretic, bool hasEpisodeMaps, bool hasLevelMaps) {
   emitLiteral(sink, kVersionLabel);
-  if (hasEpisodeMaps == hasLevelMaps) {
+  if (heretic) {
+    emitLiteral(sink, kHeretic);
+  } else if (hasEpisodeMaps == hasLevelMaps) {
     emitLiteral(sink, kDoomOne);
     emitLiteral(sink, kDoomTwoBelow);
   } else if (hasEpisodeMaps) {
@@ -106,7 +110,7 @@ struct ReplacesLayout {
   const char* label;
   const char* continuation;
   int columnLimit;
-  bool episodeNames;  // E1M1 ... E3M9, else MAP01 ... MAP32
+  bool episodeNames;  // E1M1 ... E9M9, else MAP01 ... MAP99
 };
 
 constexpr ReplacesLayout kEpisodeLayout = {kEpisodeReplacesLabel, kEpisodeContinuation,
@@ -114,7 +118,7 @@ constexpr ReplacesLayout kEpisodeLayout = {kEpisodeReplacesLabel, kEpisodeContin
 constexpr ReplacesLayout kLevelLayout = {kLevelReplacesLabel, kLevelContinuation, kLevelColumnLimit,
                                          false};
 
-// "E1M1 " ... "E3M9 " for an episodeMaps index.
+// "E1M1 " ... "E9M9 " for an episodeMaps index.
 void appendEpisodeName(Piece& piece, int index) {
   append(piece, "E");
   appendNumber(piece, static_cast<uint32_t>(index / kMapsPerEpisode + 1));
@@ -123,7 +127,7 @@ void appendEpisodeName(Piece& piece, int index) {
   append(piece, " ");
 }
 
-// "MAP01 " ... "MAP32 " for a levelMaps index: two digits with a leading zero.
+// "MAP01 " ... "MAP99 " for a levelMaps index: two digits with a leading zero.
 void appendLevelName(Piece& piece, int index) {
   int number = index + 1;
   char digits[] = {static_cast<char>('0' + number / 10), static_cast<char>('0' + number % 10)};
@@ -171,13 +175,6 @@ void emitPlayers(DescriptionSink& sink, const WadFacts& facts) {
   emitPiece(sink, piece);
 }
 
-bool anySet(const bool* flags, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (flags[i]) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void emitLine(DescriptionSink& sink, const char* consoleText, size_t consoleLength,
@@ -203,7 +200,7 @@ Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
   append(nameLine, "\n");
   emitLine(sink, nameLine.text, nameLine.length, nameLine.text + 1, nameLine.length - 1);
 
-  emitVersion(sink, hasEpisodeMaps, hasLevelMaps);
+  emitVersion(sink, facts.heretic, hasEpisodeMaps, hasLevelMaps);
   if (hasMaps) {
     emitCountAnswer(sink, kDeathmatchLabel, facts.deathmatchStartCount, kStartsForYes, kStartsUnit);
     Piece cooperative;
@@ -215,8 +212,11 @@ Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
     }
     emitPiece(sink, cooperative);
   }
-  emitCountAnswer(sink, kMusicLabel, facts.musicCount, kLumpsForYes, kNewUnit);
-  emitCountAnswer(sink, kSoundLabel, facts.soundCount, kLumpsForYes, kNewUnit);
+  // Heretic's own music and sounds stand for a Heretic WAD's new ones.
+  emitCountAnswer(sink, kMusicLabel, facts.heretic ? facts.hereticMusicCount : facts.musicCount,
+                  kLumpsForYes, kNewUnit);
+  emitCountAnswer(sink, kSoundLabel, facts.heretic ? facts.hereticSoundCount : facts.soundCount,
+                  kLumpsForYes, kNewUnit);
   if (hasEpisodeMaps) emitReplaces(sink, kEpisodeLayout, facts.episodeMaps, kEpisodeMapCount);
   if (hasLevelMaps) emitReplaces(sink, kLevelLayout, facts.levelMaps, kLevelMapCount);
   if (hasMaps) emitPlayers(sink, facts);

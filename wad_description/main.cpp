@@ -47,6 +47,9 @@ int finish(Outcome outcome, const char* wadPath) {
     case Outcome::invalidSignature:
       say("\xFE Invalid WAD signature!\n");
       return 0;
+    case Outcome::invalidDirectory:
+      say("\xFE Invalid WAD directory!\n");
+      return 0;
     case Outcome::temporaryNotCreated:
       say("Could not open BRISKA.TMP for write!\n");
       return 0;

@@ -7,6 +7,7 @@ enum class Outcome {
   done,
   wadNotOpened,         // the WAD path names nothing readable, or no regular file
   invalidSignature,     // neither IWAD nor PWAD
+  invalidDirectory,     // the directory would end beyond the end of the file
   temporaryNotCreated,  // BRISKA.TMP could not be created
   temporaryNotWritten,  // a write, flush, sync or close of BRISKA.TMP failed
   previousNotRead,      // the earlier description exists but could not be read

@@ -1,12 +1,15 @@
-// The count of player and deathmatch starts in the last THINGS lump of the directory.
+// The count of player and deathmatch starts among the things of the census map: the last
+// THINGS or TEXTMAP lump of the directory.
 #ifndef WAD_DESCRIPTION_THINGS_CENSUS_H
 #define WAD_DESCRIPTION_THINGS_CENSUS_H
 
 #include "wad_description/wad_facts.h"
 #include "wad_description/wad_stream.h"
 
-// Reads every whole 10-byte record of the THINGS lump at facts.thingsOffset that starts inside
-// the file, and sets playerStartSeen, playerStartCount and deathmatchStartCount.
+// Counts the things of the lump at facts.thingsOffset in facts.thingsFormat: every whole record
+// (10 bytes, or 20 in Hexen format) that starts inside the file, or every complete thing block
+// of a TEXTMAP. Sets playerStartSeen, playerStartCount, deathmatchStartCount and
+// hereticThingSeen.
 void countThings(WadStream& stream, WadFacts& facts);
 
 #endif

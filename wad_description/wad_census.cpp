@@ -9,7 +9,7 @@ constexpr int kEntrySize = 16;
 constexpr int kEntryFieldsSize = 8;  // data offset and size, before the name
 constexpr int kNameSize = 8;
 
-// The music lump names of the stock games.
+// The music lump names of the stock Doom games.
 constexpr const char* stockMusicNames[kStockMusicCount] = {
     "D_RUNNIN", "D_STALKS", "D_COUNTD", "D_BETWEE", "D_DOOM",   "D_THE_DA", "D_SHAWN",  "D_DDTBLU",
     "D_IN_CIT", "D_DEAD",   "D_STLKS2", "D_THEDA2", "D_DOOM2",  "D_DDTBL2", "D_RUNNI2", "D_DEAD2",
@@ -19,14 +19,41 @@ constexpr const char* stockMusicNames[kStockMusicCount] = {
     "D_E1M6",   "D_E1M7",   "D_E1M8",   "D_E1M9",   "D_E2M1",   "D_E2M2",   "D_E2M3",   "D_E2M4",
     "D_E2M5",   "D_E2M6",   "D_E2M7",   "D_E2M8",   "D_E2M9",   "D_E3M1",   "D_E3M2",   "D_E3M3",
     "D_E3M4",   "D_E3M5",   "D_E3M6",   "D_E3M7",   "D_E3M8",   "D_E3M9",   "D_INTER",  "D_INTRO",
-    "D_VICTOR", "D_INTROA"};
+    "D_VICTOR", "D_INTROA", "D_BUNNY"};
 
-// A name as one 64-bit key: its 8 bytes, least significant first, zero after the text.
-constexpr uint64_t nameKey(const unsigned char* name) {
-  uint64_t key = 0;
-  for (int i = kNameSize - 1; i >= 0; --i) key = (key << 8) | name[i];
-  return key;
-}
+// The music lump names of stock Heretic.
+constexpr const char* hereticMusicNames[kHereticMusicCount] = {
+    "MUS_E1M1", "MUS_E1M2", "MUS_E1M3", "MUS_E1M4", "MUS_E1M5", "MUS_E1M6", "MUS_E1M7", "MUS_E1M8",
+    "MUS_E1M9", "MUS_E2M1", "MUS_E2M2", "MUS_E2M3", "MUS_E2M4", "MUS_E2M6", "MUS_E2M7", "MUS_E2M8",
+    "MUS_E2M9", "MUS_E3M2", "MUS_E3M3", "MUS_TITL", "MUS_INTR", "MUS_CPTD"};
+
+// The sound lump names of stock Heretic, which carry no prefix.
+constexpr const char* hereticSoundNames[kHereticSoundCount] = {
+    "GLDHIT",  "GNTFUL",  "GNTHIT",  "GNTPOW",  "GNTACT",  "GNTUSE",  "PHOSHT",  "PHOHIT",
+    "LOBSHT",  "LOBHIT",  "LOBPOW",  "HRNSHT",  "HRNHIT",  "HRNPOW",  "RAMPHIT", "RAMRAIN",
+    "BOWSHT",  "STFHIT",  "STFPOW",  "STFCRK",  "IMPSIT",  "IMPAT1",  "IMPAT2",  "IMPDTH",
+    "IMPPAI",  "MUMSIT",  "MUMAT1",  "MUMAT2",  "MUMDTH",  "MUMPAI",  "MUMHED",  "BSTSIT",
+    "BSTATK",  "BSTDTH",  "BSTACT",  "BSTPAI",  "CLKSIT",  "CLKATK",  "CLKDTH",  "CLKACT",
+    "CLKPAI",  "SNKSIT",  "SNKATK",  "SNKDTH",  "SNKACT",  "SNKPAI",  "KGTSIT",  "KGTATK",
+    "KGTAT2",  "KGTDTH",  "KGTPAI",  "WIZSIT",  "WIZATK",  "WIZDTH",  "WIZACT",  "WIZPAI",
+    "MINSIT",  "MINAT1",  "MINAT2",  "MINAT3",  "MINDTH",  "MINACT",  "MINPAI",  "HEDSIT",
+    "HEDAT1",  "HEDAT2",  "HEDAT3",  "HEDDTH",  "HEDACT",  "HEDPAI",  "SORZAP",  "SORRISE",
+    "SORSIT",  "SORATK",  "SORACT",  "SORPAI",  "SORDSPH", "SORDEXP", "SORDBON", "SBTDTH",
+    "SBTACT",  "SBTPAI",  "PLROOF",  "PLRPAI",  "PLRDTH",  "GIBDTH",  "PLRWDTH", "PLRCDTH",
+    "ITEMUP",  "WPNUP",   "TELEPT",  "DOROPN",  "DORCLS",  "DORMOV",  "ARTIUP",  "SWITCH",
+    "PSTART",  "PSTOP",   "STNMOV",  "CHICPAI", "CHICATK", "CHICDTH", "CHICACT", "CHICPK1",
+    "CHICPK2", "CHICPK3", "KEYUP",   "RIPSLOP", "NEWPOD",  "PODEXP",  "BOUNCE",  "BURN",
+    "SPLASH",  "GLOOP",   "RESPAWN", "BLSSHT",  "BLSHIT",  "CHAT",    "ARTIUSE", "GFRAG",
+    "WATERFL", "WIND",    "AMB1",    "AMB2",    "AMB3",    "AMB4",    "AMB5",    "AMB6",
+    "AMB7",    "AMB8",    "AMB9",    "AMB10",   "AMB11",
+};
+
+// Lumps that only Heretic's own IWAD and Heretic add-ons carry: its menu title and its title
+// screen.
+constexpr const char* hereticTitleNames[] = {"M_HTIC", "TITLE"};
+
+// What a directory entry's name makes of it, for the names that count.
+enum class NameKind : uint8_t { other, doomMusic, hereticMusic, hereticSound, hereticTitle };
 
 constexpr uint64_t textKey(const char* text) {
   uint64_t key = 0;
@@ -36,28 +63,106 @@ constexpr uint64_t textKey(const char* text) {
   return key;
 }
 
-// An open-addressing hash set of the stock music keys, built at compile time, so that the
-// test per directory entry is one multiplication and a probe or two.
-constexpr int kMusicSlotBits = 8;
-constexpr int kMusicSlots = 1 << kMusicSlotBits;
+// A name as one 64-bit key: its 8 bytes, least significant first, zero after the text.
+constexpr uint64_t nameKey(const unsigned char* name) {
+  uint64_t key = 0;
+  for (int i = kNameSize - 1; i >= 0; --i) key = (key << 8) | name[i];
+  return key;
+}
+
+// An open-addressing hash table of every counted name with its kind, built at compile time.
+// Every name lies within kProbeWindow slots of its home slot, so that a lookup compares that
+// many slots without a branch: most names of a directory are none of these, and a branch on
+// whether a slot is taken would go wrong for a good share of them.
+constexpr int kNameSlotBits = 11;
+constexpr int kNameSlots = 1 << kNameSlotBits;
+constexpr int kProbeWindow = 4;
 constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ull;
 
 constexpr int slotOf(uint64_t key) {
-  return static_cast<int>((key * kHashMultiplier) >> (64 - kMusicSlotBits));
+  return static_cast<int>((key * kHashMultiplier) >> (64 - kNameSlotBits));
 }
 
-constexpr std::array<uint64_t, kMusicSlots> buildMusicSet() {
-  std::array<uint64_t, kMusicSlots> slots{};  // 0 marks an empty slot; no name has key 0
-  for (const char* name : stockMusicNames) {
+struct NameTable {
+  // The home slots and a tail, so that no probe wraps round; key 0 marks an empty slot, whose
+  // kind is `other`.
+  uint64_t keys[kNameSlots + kProbeWindow - 1] = {};
+  NameKind kinds[kNameSlots + kProbeWindow - 1] = {};
+  int largestDisplacement = 0;
+};
+
+template <size_t N>
+constexpr void insertNames(NameTable& table, const char* const (&names)[N], NameKind kind) {
+  for (const char* name : names) {
     uint64_t key = textKey(name);
-    int slot = slotOf(key);
-    while (slots[slot] != 0) slot = (slot + 1) % kMusicSlots;
-    slots[slot] = key;
+    int home = slotOf(key);
+    int slot = home;
+    while (table.keys[slot] != 0 && table.keys[slot] != key) ++slot;
+    table.keys[slot] = key;
+    table.kinds[slot] = kind;
+    if (slot - home > table.largestDisplacement) table.largestDisplacement = slot - home;
   }
-  return slots;
 }
 
-constexpr std::array<uint64_t, kMusicSlots> kMusicSet = buildMusicSet();
+constexpr NameTable buildNameTable() {
+  NameTable table;
+  insertNames(table, stockMusicNames, NameKind::doomMusic);
+  insertNames(table, hereticMusicNames, NameKind::hereticMusic);
+  insertNames(table, hereticSoundNames, NameKind::hereticSound);
+  insertNames(table, hereticTitleNames, NameKind::hereticTitle);
+  return table;
+}
+
+constexpr NameTable kNameTable = buildNameTable();
+static_assert(kNameTable.largestDisplacement < kProbeWindow, "every name within the window");
+
+// The first two characters of every counted name, one bit for each of the 65,536 pairs. Names
+// in a WAD share few such pairs, so that this test stays in the cache where the table would
+// not, and it turns most names away before the table is looked at.
+constexpr int kPairBits = 16;
+constexpr uint64_t kPairMask = (uint64_t{1} << kPairBits) - 1;
+constexpr int kBitsPerWord = 64;
+
+struct PairSet {
+  uint64_t words[(kPairMask + 1) / kBitsPerWord] = {};
+};
+
+constexpr PairSet buildPairSet() {
+  PairSet set;
+  for (uint64_t key : kNameTable.keys) {
+    if (key == 0) continue;
+    uint64_t pair = key & kPairMask;
+    set.words[pair / kBitsPerWord] |= uint64_t{1} << (pair % kBitsPerWord);
+  }
+  return set;
+}
+
+constexpr PairSet kPairSet = buildPairSet();
+
+constexpr bool mayBeCounted(uint64_t key) {
+  uint64_t pair = key & kPairMask;
+  return ((kPairSet.words[pair / kBitsPerWord] >> (pair % kBitsPerWord)) & 1) != 0;
+}
+
+constexpr NameKind kindOf(uint64_t key) {
+  if (!mayBeCounted(key)) return NameKind::other;
+  int slot = slotOf(key);
+  NameKind kind = NameKind::other;
+  for (int i = 0; i < kProbeWindow; ++i) {
+    kind = kNameTable.keys[slot + i] == key ? kNameTable.kinds[slot + i] : kind;
+  }
+  return kind;
+}
+
+constexpr int countOfKind(NameKind kind) {
+  int count = 0;
+  for (NameKind slotKind : kNameTable.kinds) count += slotKind == kind ? 1 : 0;
+  return count;
+}
+
+static_assert(countOfKind(NameKind::doomMusic) == kStockMusicCount, "no two music names alike");
+static_assert(countOfKind(NameKind::hereticMusic) == kHereticMusicCount, "no two alike");
+static_assert(countOfKind(NameKind::hereticSound) == kHereticSoundCount, "no two alike");
 
 // A name key holds the name's bytes, the first in its lowest byte.
 constexpr int kBitsPerByte = 8;
@@ -82,7 +187,8 @@ constexpr uint64_t textBeforeZero(uint64_t key) {
 }
 
 constexpr uint64_t kThingsKey = textKey("THINGS");
-constexpr uint64_t kMusicPrefix = textKey("D_");
+constexpr uint64_t kTextmapKey = textKey("TEXTMAP");
+constexpr uint64_t kBehaviorKey = textKey("BEHAVIOR");
 constexpr uint64_t kSoundPrefix = textKey("DS");
 constexpr uint64_t kPrefixMask = 0xFFFF;  // the first two characters
 constexpr uint64_t kLevelPrefix = textKey("MAP");
@@ -90,16 +196,18 @@ constexpr uint64_t kLevelPrefixMask = 0xFFFFFF;  // the first three characters
 
 constexpr bool isDigit(unsigned c) { return c >= '0' && c <= '9'; }
 
-// The index in episodeMaps of a name E1M1 ... E3M9, or -1.
+// The index in episodeMaps of a name E1M1 ... E9M9, or -1.
 constexpr int episodeMapIndex(uint64_t key) {
   if (!fitsIn(key, 4) || byteOf(key, 0) != 'E' || byteOf(key, 2) != 'M') return -1;
   unsigned episode = byteOf(key, 1);
   unsigned map = byteOf(key, 3);
-  if (episode < '1' || episode > '0' + kEpisodeCount || map < '1' || map > '9') return -1;
+  if (episode < '1' || episode > '0' + kEpisodeCount || map < '1' || map > '0' + kMapsPerEpisode) {
+    return -1;
+  }
   return static_cast<int>((episode - '1') * kMapsPerEpisode + (map - '1'));
 }
 
-// The index in levelMaps of a name MAP01 ... MAP32, or -1.
+// The index in levelMaps of a name MAP01 ... MAP99, or -1.
 constexpr int levelMapIndex(uint64_t key) {
   if (!fitsIn(key, 5) || (key & kLevelPrefixMask) != kLevelPrefix) return -1;
   unsigned tens = byteOf(key, 3);
@@ -109,21 +217,9 @@ constexpr int levelMapIndex(uint64_t key) {
   return number >= 1 && number <= kLevelMapCount ? number - 1 : -1;
 }
 
-bool isStockMusicKey(uint64_t key) {
-  if ((key & kPrefixMask) != kMusicPrefix) return false;
-  for (int slot = slotOf(key); kMusicSet[slot] != 0; slot = (slot + 1) % kMusicSlots) {
-    if (kMusicSet[slot] == key) return true;
-  }
-  return false;
-}
-
 // Reads the 8 name bytes of an entry as a key, cut at its first zero byte.
 inline uint64_t readNameKey(WadStream& stream) {
-  uint64_t key = 0;
-  for (int i = 0; i < kNameSize; ++i) {
-    key |= static_cast<uint64_t>(readByte(stream)) << (i * kBitsPerByte);
-  }
-  return textBeforeZero(key);
+  return textBeforeZero(readLittleEndian64(stream));
 }
 
 static_assert(textBeforeZero(textKey("MAP01")) == textKey("MAP01"), "a name keeps its text");
@@ -132,15 +228,21 @@ static_assert(textBeforeZero(0x4100003130504D41ull) == textKey("AMP01"),
               "the text ends at the first zero byte");
 static_assert(textBeforeZero(0x0180FF0131504D45ull) == textKey("EMP1\x01\xFF\x80\x01"),
               "a name without a zero byte is kept whole");
-static_assert(episodeMapIndex(textKey("E3M9")) == kEpisodeMapCount - 1, "E3M9 is the last");
-static_assert(episodeMapIndex(textKey("E4M1")) == -1, "E4M1 is no marker");
-static_assert(levelMapIndex(textKey("MAP32")) == kLevelMapCount - 1, "MAP32 is the last");
-static_assert(levelMapIndex(textKey("MAP33")) == -1 && levelMapIndex(textKey("MAP00")) == -1,
-              "MAP00 and MAP33 are no markers");
+static_assert(episodeMapIndex(textKey("E1M1")) == 0, "E1M1 is the first");
+static_assert(episodeMapIndex(textKey("E4M1")) == 27, "E4M1 follows E3M9");
+static_assert(episodeMapIndex(textKey("E9M9")) == kEpisodeMapCount - 1, "E9M9 is the last");
+static_assert(episodeMapIndex(textKey("E0M1")) == -1 && episodeMapIndex(textKey("E1M0")) == -1 &&
+                  episodeMapIndex(textKey("EAM1")) == -1 && episodeMapIndex(textKey("E1M10")) == -1,
+              "E0M1, E1M0, EAM1 and E1M10 are no markers");
+static_assert(levelMapIndex(textKey("MAP99")) == kLevelMapCount - 1, "MAP99 is the last");
+static_assert(levelMapIndex(textKey("MAP100")) == -1 && levelMapIndex(textKey("MAP00")) == -1,
+              "MAP00 and MAP100 are no markers");
 
 }  // namespace
 
-bool isStockMusicName(const unsigned char name[8]) { return isStockMusicKey(nameKey(name)); }
+bool isStockMusicName(const unsigned char name[8]) {
+  return kindOf(textBeforeZero(nameKey(name))) == NameKind::doomMusic;
+}
 
 void deriveDisplayName(const char* path, WadFacts& facts) {
   const char* start = path;
@@ -174,6 +276,11 @@ Outcome readHeader(WadStream& stream, WadFacts& facts) {
   if (!valid) return Outcome::invalidSignature;
   facts.lumpCount = readLittleEndian32(stream);
   facts.directoryOffset = readLittleEndian32(stream);
+  // A directory that would end beyond the file is damaged (a WAD cut short in transfer, or a
+  // header that claims what the file does not hold): nothing it says can be trusted.
+  uint64_t directoryEnd =
+      facts.directoryOffset + static_cast<uint64_t>(facts.lumpCount) * kEntrySize;
+  if (facts.lumpCount > 0 && directoryEnd > stream.size) return Outcome::invalidDirectory;
   return Outcome::done;
 }
 
@@ -181,24 +288,54 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
   for (bool& flag : facts.episodeMaps) flag = false;
   for (bool& flag : facts.levelMaps) flag = false;
   seekTo(stream, facts.directoryOffset);
+  // After a THINGS entry, until the next map marker: a BEHAVIOR entry makes its map one in
+  // Hexen format.
+  bool inThingsMap = false;
   for (uint32_t index = 0; index < facts.lumpCount; ++index) {
-    // An entry that starts at or past the end reads as 0xFF bytes and records nothing, so the
-    // walk ends there whatever the header claims.
+    // The header promised a directory inside the file; one that shrank since reads as 0xFF
+    // bytes past its new end and records nothing, so the walk ends there.
     uint64_t entryStart = facts.directoryOffset + static_cast<uint64_t>(index) * kEntrySize;
     if (startsPastEnd(stream, entryStart)) break;
     skipBytes(stream, kEntryFieldsSize);
     uint64_t name = readNameKey(stream);
-    if (name == kThingsKey) {
+    if (name == kThingsKey || name == kTextmapKey) {
       skipBytes(stream, -kEntrySize);
       facts.thingsOffset = readLittleEndian32(stream);
       facts.thingsSize = readLittleEndian32(stream);
       skipBytes(stream, kNameSize);
+      facts.thingsFormat = name == kThingsKey ? ThingsFormat::doomRecords : ThingsFormat::udmfText;
+      inThingsMap = name == kThingsKey;
+    } else if (name == kBehaviorKey && inThingsMap) {
+      facts.thingsFormat = ThingsFormat::hexenRecords;
     }
     int episode = episodeMapIndex(name);
-    if (episode >= 0) facts.episodeMaps[episode] = true;
+    if (episode >= 0) {
+      facts.episodeMaps[episode] = true;
+      inThingsMap = false;
+    }
     int level = levelMapIndex(name);
-    if (level >= 0) facts.levelMaps[level] = true;
-    if (isStockMusicKey(name)) ++facts.musicCount;
+    if (level >= 0) {
+      facts.levelMaps[level] = true;
+      inThingsMap = false;
+    }
     if ((name & kPrefixMask) == kSoundPrefix) ++facts.soundCount;
+    switch (kindOf(name)) {
+      case NameKind::doomMusic:
+        ++facts.musicCount;
+        break;
+      case NameKind::hereticMusic:
+        ++facts.hereticMusicCount;
+        facts.hereticNameSeen = true;
+        break;
+      case NameKind::hereticSound:
+        ++facts.hereticSoundCount;
+        facts.hereticNameSeen = true;
+        break;
+      case NameKind::hereticTitle:
+        facts.hereticNameSeen = true;
+        break;
+      case NameKind::other:
+        break;
+    }
   }
 }

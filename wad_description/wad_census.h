@@ -18,15 +18,19 @@ void deriveDisplayName(const char* path, WadFacts& facts);
 Outcome openWadFile(const char* path, platform::FileHandle& handle, WadStream& stream);
 
 // Checks the signature and reads lumpCount and directoryOffset from the stream's start.
+// Outcome::invalidDirectory when the directory would end beyond the end of the file.
 Outcome readHeader(WadStream& stream, WadFacts& facts);
 
-// Walks every directory entry that starts inside the file and records map markers, stock music
-// names, sound lumps and the place of the last THINGS lump.
+// Walks every directory entry and records map markers, stock music names, sound lumps, the
+// Heretic names, and the place and format of the census map's things: the last THINGS or
+// TEXTMAP entry.
 void scanDirectory(WadStream& stream, WadFacts& facts);
 
-// The number of stock music lump names, and a constant-time test of whether `name` (8 bytes,
-// zero-padded after its text) is one of them.
-constexpr int kStockMusicCount = 66;
+// The number of stock Doom music lump names, and a constant-time test of whether `name`
+// (8 bytes, zero-padded after its text) is one of them.
+constexpr int kStockMusicCount = 67;
+constexpr int kHereticMusicCount = 22;
+constexpr int kHereticSoundCount = 133;
 bool isStockMusicName(const unsigned char name[8]);
 
 #endif

@@ -5,26 +5,49 @@
 
 #include <cstdint>
 
-constexpr int kEpisodeCount = 3;
+constexpr int kEpisodeCount = 9;
 constexpr int kMapsPerEpisode = 9;
-constexpr int kEpisodeMapCount = kEpisodeCount * kMapsPerEpisode;  // E1M1 ... E3M9
-constexpr int kLevelMapCount = 32;                                 // MAP01 ... MAP32
+constexpr int kEpisodeMapCount = kEpisodeCount * kMapsPerEpisode;  // E1M1 ... E9M9
+constexpr int kLevelMapCount = 99;                                 // MAP01 ... MAP99
 constexpr int kPlayerCount = 4;
 constexpr int kDisplayNameLength = 13;
+
+// How the census map holds its things.
+enum class ThingsFormat {
+  doomRecords,   // a THINGS lump of 10-byte records
+  hexenRecords,  // a THINGS lump of 20-byte records (the map has a BEHAVIOR lump)
+  udmfText,      // a TEXTMAP lump of UDMF text
+};
 
 struct WadFacts {
   char wadDisplayName[kDisplayNameLength + 1] = {};  // zero-terminated
   uint32_t lumpCount = 0;
   uint32_t directoryOffset = 0;
-  uint32_t thingsOffset = 0;  // of the last directory entry named THINGS; 0 when none
+  // The lump of the census map's things: the last directory entry named THINGS or TEXTMAP;
+  // offset and size 0 when there is none.
+  uint32_t thingsOffset = 0;
   uint32_t thingsSize = 0;
+  ThingsFormat thingsFormat = ThingsFormat::doomRecords;
   bool episodeMaps[kEpisodeMapCount] = {};  // index (episode - 1) * 9 + (map - 1)
   bool levelMaps[kLevelMapCount] = {};      // index number - 1
-  uint32_t musicCount = 0;                  // entries named like a stock music lump
+  uint32_t musicCount = 0;                  // entries named like a stock Doom music lump
   uint32_t soundCount = 0;                  // entries whose name begins with "DS"
+  uint32_t hereticMusicCount = 0;           // entries named like a stock Heretic music lump
+  uint32_t hereticSoundCount = 0;           // entries named like a stock Heretic sound
+  bool hereticNameSeen = false;             // a Heretic music or sound name, M_HTIC or TITLE
+  bool hereticThingSeen = false;            // a thing of a type that only Heretic has
+  bool heretic = false;                     // Heretic evidence and no Doom evidence
   bool playerStartSeen[kPlayerCount] = {};
   uint32_t playerStartCount = 0;
   uint32_t deathmatchStartCount = 0;
 };
+
+// True when any of the `count` flags is set (such as hasEpisodeMaps for episodeMaps).
+inline bool anySet(const bool* flags, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (flags[i]) return true;
+  }
+  return false;
+}
 
 #endif

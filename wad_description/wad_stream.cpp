@@ -39,3 +39,12 @@ unsigned char readByteOutsideWindow(WadStream& stream) {
   }
   return stream.buffer[stream.cursor++];
 }
+
+size_t takeBytes(WadStream& stream, uint64_t limit, const unsigned char*& bytes) {
+  if (stream.cursor >= stream.windowLength && !refillWindow(stream, positionOf(stream))) return 0;
+  uint64_t inWindow = stream.windowLength - stream.cursor;
+  size_t count = static_cast<size_t>(inWindow < limit ? inWindow : limit);
+  bytes = stream.buffer + stream.cursor;
+  stream.cursor += count;
+  return count;
+}

@@ -64,6 +64,21 @@ inline uint32_t readLittleEndian32(WadStream& stream) {
   return value;
 }
 
+// A little-endian 64-bit number: its eight bytes taken from the window at once when it holds
+// them, else one at a time.
+inline uint64_t readLittleEndian64(WadStream& stream) {
+  constexpr uint64_t kBytes = 8;
+  uint64_t value = 0;
+  if (stream.cursor < stream.windowLength && stream.windowLength - stream.cursor >= kBytes) {
+    const unsigned char* bytes = stream.buffer + stream.cursor;
+    for (uint64_t i = 0; i < kBytes; ++i) value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    stream.cursor += kBytes;
+    return value;
+  }
+  for (uint64_t i = 0; i < kBytes; ++i) value |= static_cast<uint64_t>(readByte(stream)) << (8 * i);
+  return value;
+}
+
 // Moves to `offset` from the start; offsets past the end are allowed and read as 0xFF.
 inline void seekTo(WadStream& stream, uint64_t offset) {
   stream.cursor = offset - stream.windowStart;
@@ -73,6 +88,12 @@ inline void seekTo(WadStream& stream, uint64_t offset) {
 inline void skipBytes(WadStream& stream, int64_t distance) {
   stream.cursor += static_cast<uint64_t>(distance);
 }
+
+// Hands out the bytes from the cursor on as they stand in the window, refilled when the cursor
+// lies outside it: sets `bytes` to the first and returns how many there are, at most `limit`,
+// and moves the cursor past them. 0 at or past the end of the data. The bytes stay valid until
+// the next read of the stream.
+size_t takeBytes(WadStream& stream, uint64_t limit, const unsigned char*& bytes);
 
 // True when a record starting at `offset` would lie wholly beyond the data.
 inline bool startsPastEnd(const WadStream& stream, uint64_t offset) {

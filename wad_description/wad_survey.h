@@ -6,9 +6,10 @@
 #include "wad_description/wad_facts.h"
 #include "wad_description/wad_stream.h"
 
-// Reads the header of the WAD on `stream`, walks its directory and counts the starts of its
-// census map into `facts` (whose display name the caller sets). Stops after the header when
-// the WAD cannot be described, with that outcome.
+// Reads the header of the WAD on `stream`, walks its directory, counts the starts of its
+// census map into `facts` (whose display name the caller sets) and decides whether it is a
+// Heretic WAD: one with Heretic evidence and no Doom evidence. Stops after the header when the
+// WAD cannot be described, with that outcome.
 Outcome surveyWad(WadStream& stream, WadFacts& facts);
 
 #endif

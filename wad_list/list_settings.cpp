@@ -21,6 +21,7 @@ constexpr CodeLocation kAtReadListingPath = locationOf(Site::readListingPath);
 constexpr CodeLocation kAtSkipListingPath = locationOf(Site::skipListingPath);
 constexpr CodeLocation kAtCloseSettings = locationOf(Site::closeSettings);
 constexpr CodeLocation kAtNotFoundMessage = locationOf(Site::notFoundMessage);
+constexpr CodeLocation kAtDestinationIsListing = locationOf(Site::destinationIsListing);
 
 constexpr char kSettingsName[] = "LIST.DAT";
 constexpr char kNotFoundMessage[] = "File Not Found.  [ABORTING]";
@@ -134,6 +135,44 @@ RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& 
   error = readSettings(config, reader, console);
   if (failed(error)) return error;
   return close(reader, kAtCloseSettings);
+}
+
+namespace {
+
+// The identity of the file that `path` names; `known` is false when there is none to tell.
+void identityOfPath(const PathString& path, platform::FileIdentity& identity, bool& known) {
+  known = false;
+  if (path.length == 0) {
+    (void)platform::identityOfOpenFile(platform::kStandardInput, identity, known);
+    return;
+  }
+  char text[kPathBufferSize];
+  if (failed(copyPath(text, path.cells, path.length, kAtDestinationIsListing))) return;
+  if (platform::identityOf(text, identity, known) != 0) known = false;
+}
+
+}  // namespace
+
+RuntimeError checkDestinationApart(ListConfig& config) {
+  config.destinationListing = 0;
+  // An empty destination is standard output, which is never replaced.
+  if (config.destinationPath.length == 0) return kNoError;
+  platform::FileIdentity destination;
+  bool known = false;
+  identityOfPath(config.destinationPath, destination, known);
+  if (!known) return kNoError;
+  for (size_t slot = 0; slot < config.listingCount; ++slot) {
+    platform::FileIdentity listing;
+    identityOfPath(config.listingPaths[slot], listing, known);
+    if (known && platform::sameFile(destination, listing)) {
+      config.destinationListing = static_cast<uint8_t>(slot + 1);
+      RuntimeError error;
+      error.number = kRuntimeAccessDenied;
+      error.where = kAtDestinationIsListing;
+      return error;
+    }
+  }
+  return kNoError;
 }
 
 TextWriter& destinationWriter(const ListConfig& config, TextWriter& console,

@@ -33,6 +33,7 @@ struct ListConfig {
   bool autoDiz = false;  // autoDizText is exactly "YES"
   uint8_t listingCount = 0;
   PathString listingPaths[kMaxListingCount];  // listing k (numbered from 1) is at index k - 1
+  uint8_t destinationListing = 0;  // the listing that is the destination itself, 0 for none
 };
 
 // The number of listings that the first character of line 3 gives: '0' to '9' give 0 to 9,
@@ -49,6 +50,12 @@ RuntimeError readSettings(ListConfig& config, TextReader& reader, TextWriter& co
 // located.  Reading...", reads the settings into `config` as readSettings does, and closes
 // LIST.DAT.
 RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& console);
+
+// Stops the run with "access denied" when the destination is the same file as one of the
+// listings, under any name or link (a listing read from standard input counts by what standard
+// input is), and records that listing in `config.destinationListing`. A path that names no file
+// yet, or that cannot be looked at, is left to the create or open that follows.
+RuntimeError checkDestinationApart(ListConfig& config);
 
 // The writer that the master list goes to: the console for an empty destination path, so that
 // the list and the console text keep their order, else `masterList`.

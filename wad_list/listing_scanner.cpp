@@ -62,7 +62,7 @@ bool cellHolds(const ListingLine& line, size_t column, char character) {
 }
 
 void judgeFirstLine(ListingScan& scan) {
-  if (!cellHolds(scan.firstLine, kEntryStartColumn, ' ')) scan.isWadEntry = true;
+  if (beginsEntry(scan.firstLine)) scan.isWadEntry = true;
   for (size_t i = 0; i < kWadMarkLength; ++i) {
     if (!cellHolds(scan.firstLine, kWadMarkColumn + i, kWadMark[i])) scan.isWadEntry = false;
   }
@@ -85,16 +85,22 @@ void tagFirstLine(ListingScan& scan) {
   }
 }
 
+bool beginsEntry(const ListingLine& line) { return !cellHolds(line, kEntryStartColumn, ' '); }
+
 RuntimeError scanOpenListing(TextReader& reader, TextWriter& masterList, ListingScan& scan) {
   scan.isWadEntry = false;
   RuntimeError error = skipLine(reader, kAtSkipHeader);
   if (failed(error)) return error;
+  bool lineAtHand = false;  // firstLine already holds the next line to examine
   for (;;) {
-    bool ended = false;
-    error = atEnd(reader, ended, kAtCheckEnd);
-    if (failed(error) || ended) return error;
-    error = readLine(reader, scan.firstLine, kAtReadFirstLine, kAtSkipFirstLine);
-    if (failed(error)) return error;
+    if (!lineAtHand) {
+      bool ended = false;
+      error = atEnd(reader, ended, kAtCheckEnd);
+      if (failed(error) || ended) return error;
+      error = readLine(reader, scan.firstLine, kAtReadFirstLine, kAtSkipFirstLine);
+      if (failed(error)) return error;
+    }
+    lineAtHand = false;
     judgeFirstLine(scan);
     if (!scan.isWadEntry) continue;
     // At the end of the listing this reads nothing and the tests find no character.
@@ -106,8 +112,13 @@ RuntimeError scanOpenListing(TextReader& reader, TextWriter& masterList, Listing
     error = endLine(masterList, kAtEndEntry);
     if (failed(error)) return error;
     ++scan.entryCount;
+    // A line that begins an entry of its own was read only for the tags; it is examined as a
+    // first line too, as if it had been read as one, so that the entry it begins is not lost.
+    ListingLine next = scan.secondLine;
+    lineAtHand = beginsEntry(next);
     assign(scan.secondLine, kSpaces.text, kSecondLineBlank);
     assign(scan.firstLine, kSpaces.text, kFirstLineBlank);
+    if (lineAtHand) assign(scan.firstLine, next);
   }
 }
 

@@ -63,10 +63,15 @@ void tagFirstLine(ListingScan& scan);
 // `tag` into cells 67 to 76, whether or not they lie within the padded length.
 void applyGameTag(ListingLine& firstLine, const GameTag& tag);
 
+// True when `line` begins an entry of its own: its cell 1 holds no space.
+bool beginsEntry(const ListingLine& line);
+
 // Scans the listing that `reader` is attached to from its start, appending every accepted
 // entry's tagged first line to `masterList` and counting it in `scan.entryCount`. The listing's
 // first line is skipped unread, and `scan.isWadEntry` starts clear, so that no entry carries
-// over from an earlier listing. The reader stays open.
+// over from an earlier listing. The line after an accepted first line gives the tags; when it
+// begins an entry of its own, it is then examined as a first line as well. The reader stays
+// open.
 RuntimeError scanOpenListing(TextReader& reader, TextWriter& masterList, ListingScan& scan);
 
 // Opens the listing at the `length` characters of `path` (standard input when empty), scans it

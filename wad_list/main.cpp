@@ -1,6 +1,7 @@
 // quillor: builds the master list of the board's WADs from its file-area listings, as LIST.DAT
 // in the current directory says, and optionally the list's own file_id.diz.
 #include "wad_list/code_locations.h"
+#include "wad_list/error_report.h"
 #include "wad_list/list_description.h"
 #include "wad_list/list_settings.h"
 #include "wad_list/listing_scanner.h"
@@ -21,6 +22,10 @@ constexpr CodeLocation kAtReportEntries = locationOf(Site::reportEntries);
 constexpr CodeLocation kAtFinishConsole = locationOf(Site::finishConsole);
 constexpr CodeLocation kAtRuntimeError = locationOf(Site::runtimeError);
 
+// The slots of platform::removeOnInterrupt for the two files the run replaces.
+constexpr int kMasterListInterruptSlot = 0;
+constexpr int kDescriptionInterruptSlot = 1;
+
 constexpr char kRule[] = "*******************************";  // 31 asterisks
 constexpr char kEntriesLabel[] = "Entries = ";
 
@@ -28,9 +33,11 @@ constexpr char kEntriesLabel[] = "Entries = ";
 ListConfig config;
 TextReader reader;  // LIST.DAT, then each listing in turn
 TextWriter console;
+TextWriter errorOutput;  // standard error, for the line that names the failing file
 TextWriter masterList;
 TextWriter listDescription;
 ListingScan scan;
+size_t listingSlot = 0;  // the listing being scanned
 
 // Creates the master list; an empty destination path names the console, so nothing is created.
 RuntimeError createDestination() {
@@ -56,8 +63,8 @@ RuntimeError echoListingPaths() {
 
 RuntimeError scanListings(TextWriter& destination) {
   scan.entryCount = 0;
-  for (size_t slot = 0; slot < config.listingCount; ++slot) {
-    const PathString& path = config.listingPaths[slot];
+  for (listingSlot = 0; listingSlot < config.listingCount; ++listingSlot) {
+    const PathString& path = config.listingPaths[listingSlot];
     RuntimeError error = scanListing(path.cells, path.length, reader, destination, scan);
     if (failed(error)) return error;
   }
@@ -75,10 +82,15 @@ RuntimeError reportEntries() {
 RuntimeError buildList() {
   RuntimeError error = readListConfig(config, reader, console);
   if (failed(error) || !config.settingsFound) return error;
-  error = createDestination();
-  if (failed(error)) return error;
+  // A destination that is a listing stops the run after the echo, with nothing created.
+  RuntimeError apart = checkDestinationApart(config);
+  if (!failed(apart)) {
+    error = createDestination();
+    if (failed(error)) return error;
+  }
   error = echoListingPaths();
   if (failed(error)) return error;
+  if (failed(apart)) return apart;
   TextWriter& destination = destinationWriter(config, console, masterList);
   error = scanListings(destination);
   if (failed(error)) return error;
@@ -93,17 +105,34 @@ RuntimeError buildList() {
 }
 
 // Ends the run: a run-time error leaves every file it was replacing as it was, and shows its
-// line after everything the console was already given. Returns the exit status.
+// line after everything the console was already given, then the file it failed on on standard
+// error. Returns the exit status.
 int finish(RuntimeError error) {
   if (!failed(error)) error = flush(console, kAtFinishConsole);
-  if (!failed(error)) return 0;
+  if (!failed(error)) {
+    if (!config.settingsFound) writeSettingsMissingReport(errorOutput);
+    return 0;
+  }
   discard(masterList);
   discard(listDescription);
-  // When the console itself failed, there is nowhere left to report; the status still tells.
+  // When the console itself failed, its line cannot be shown; standard error and the status
+  // still tell.
   if (!failed(writeRuntimeError(console, error, kAtRuntimeError))) {
     (void)flush(console, kAtRuntimeError);
   }
+  writeFailureReport(errorOutput, error, config, listingSlot);
   return error.number;
+}
+
+// Sets the run's records up: the console streams, and the interrupt's removal of the
+// temporary files.
+void prepareRun() {
+  platform::prepareProcess();
+  platform::prepareInterrupts();
+  attachStandardOutput(console);
+  attachStandardError(errorOutput);
+  masterList.interruptSlot = kMasterListInterruptSlot;
+  listDescription.interruptSlot = kDescriptionInterruptSlot;
 }
 
 }  // namespace
@@ -111,7 +140,6 @@ int finish(RuntimeError error) {
 }  // namespace quillor
 
 int main() {
-  platform::prepareProcess();
-  quillor::attachStandardOutput(quillor::console);
+  quillor::prepareRun();
   return quillor::finish(quillor::buildList());
 }

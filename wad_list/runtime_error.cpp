@@ -35,6 +35,7 @@ RuntimeError platformFailure(int platformError, const char* path, CodeLocation w
   RuntimeError error;
   error.number = runtimeErrorNumber(platformError, directoryExists);
   error.where = where;
+  error.platformError = platformError;
   return error;
 }
 

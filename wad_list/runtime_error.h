@@ -31,6 +31,7 @@ struct CodeLocation {
 struct [[nodiscard]] RuntimeError {
   int number = 0;  // 0: no error
   CodeLocation where;
+  int platformError = 0;  // the platform's own error, whose words explain it; 0 when none
 };
 
 inline bool failed(const RuntimeError& error) { return error.number != 0; }

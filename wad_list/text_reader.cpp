@@ -73,7 +73,7 @@ inline size_t textRunLength(const unsigned char* bytes, size_t count) {
   return at;
 }
 
-// Makes at least one byte available in the reader's window unless the input is exhausted.
+// Makes at least one byte available in the reader's buffer unless the input is exhausted.
 RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
   if (reader.position < reader.length) {
     available = true;
@@ -96,6 +96,7 @@ RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
 
 void resetReader(TextReader& reader) {
   reader.source = ByteSource{};
+  reader.onStandardInput = false;
   reader.position = 0;
   reader.length = 0;
   reader.inputExhausted = true;
@@ -107,7 +108,9 @@ void resetReader(TextReader& reader) {
 RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocation where) {
   resetReader(reader);
   if (length == 0) {
-    attachSource(reader, descriptorSource(platform::kStandardInput));
+    if (!reader.standardInputEnded)
+      attachSource(reader, descriptorSource(platform::kStandardInput));
+    reader.onStandardInput = true;
     return kNoError;
   }
   RuntimeError error = copyPath(reader.path, path, length, where);
@@ -164,7 +167,7 @@ RuntimeError readLine(TextReader& reader, char* cells, size_t capacity, size_t& 
   if (inWindow > 0) {
     const unsigned char* bytes = reader.buffer + position;
     size_t run = textRunLength(bytes, inWindow);
-    // A CR at the window's end may have its LF in the next refill.
+    // A CR at the buffer's end may have its LF in the next refill.
     bool lineEndKnown =
         run < inWindow &&
         (bytes[run] != static_cast<unsigned char>(kCarriageReturn) || run + 1 < inWindow);
@@ -231,6 +234,7 @@ RuntimeError atEnd(TextReader& reader, bool& result, CodeLocation where) {
   bool available = false;
   RuntimeError error = fill(reader, available, where);
   result = !available || reader.buffer[reader.position] == static_cast<unsigned char>(kEndOfData);
+  if (result && reader.onStandardInput) reader.standardInputEnded = true;
   return error;
 }
 

@@ -25,17 +25,22 @@ constexpr char kEndOfData = '\x1A';  // Ctrl-Z
 struct TextReader {
   static constexpr size_t kBufferSize = 65536;
 
-  platform::FileHandle file;        // the file this reader opened, if any
-  ByteSource source;                // where refills come from
-  size_t position = 0;              // next byte in `buffer`
-  size_t length = 0;                // bytes in `buffer`
-  bool inputExhausted = true;       // no refill can give more bytes
+  platform::FileHandle file;     // the file this reader opened, if any
+  ByteSource source;             // where refills come from
+  size_t position = 0;           // next byte in `buffer`
+  size_t length = 0;             // bytes in `buffer`
+  bool inputExhausted = true;    // no refill can give more bytes
+  bool onStandardInput = false;  // the reader reads standard input
+  // Standard input has ended (its end or a Ctrl-Z was found); kept by every open and attach.
+  bool standardInputEnded = false;
   char path[kPathBufferSize] = {};  // the file's path, for error numbers
   unsigned char buffer[kBufferSize];
 };
 
 // Opens the existing file at the `length` characters of `path` for reading; an empty path
-// reads standard input. Links are followed. A directory is refused as access denied.
+// reads standard input. Links are followed. A directory is refused as access denied. Standard
+// input is read once: once a reader found its end, a later empty path reads no data at all,
+// so that what follows a Ctrl-Z never depends on how much an earlier read took in.
 RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocation where);
 
 // Reads `source` from where it stands, through the buffer; the reader owns nothing of it.
@@ -80,7 +85,8 @@ RuntimeError readChar(TextReader& reader, char& character, CodeLocation where);
 // Ctrl-Z and does nothing at the end of the data.
 RuntimeError skipLine(TextReader& reader, CodeLocation where);
 
-// `result` is true when no character remains or the next one is Ctrl-Z.
+// `result` is true when no character remains or the next one is Ctrl-Z; on standard input,
+// that is its end for the whole run.
 RuntimeError atEnd(TextReader& reader, bool& result, CodeLocation where);
 
 // `result` is true when the next character ends the line (CR or LF) or the data ends.

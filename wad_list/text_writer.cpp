@@ -16,6 +16,8 @@ constexpr unsigned kTemporaryAttempts = 100;
 constexpr char kTemporaryPrefix[] = "QUILLOR-";
 constexpr char kTemporaryNumberSeparator[] = "-";
 constexpr char kTemporarySuffix[] = ".TMP";
+constexpr char kCurrentDirectory[] = ".";
+constexpr unsigned long kDecimalBase = 10;
 
 constexpr int kRuntimeNumberDigits = 3;
 constexpr int kLocationDigits = 4;
@@ -63,9 +65,78 @@ void appendTo(PathText& path, const char* text, size_t count) {
   path.length += count;
 }
 
+// The digits at `text` up to the first character that is not one, as a number; `count` is how
+// many there were (0 when there were none or too many for a process number).
+unsigned long parseDigits(const char* text, size_t& count) {
+  constexpr size_t kMostDigits = 9;  // any process number, and no overflow
+  unsigned long value = 0;
+  count = 0;
+  while (text[count] >= '0' && text[count] <= '9') {
+    if (count == kMostDigits) {
+      count = 0;
+      return 0;
+    }
+    value = value * kDecimalBase + static_cast<unsigned long>(text[count] - '0');
+    ++count;
+  }
+  return value;
+}
+
+// When `name` has the form of a temporary file name, "QUILLOR-", the process number, "-", the
+// attempt number and ".TMP", gives the process number.
+bool isTemporaryName(const char* name, unsigned long& processNumber) {
+  constexpr size_t kPrefixLength = sizeof kTemporaryPrefix - 1;
+  constexpr size_t kSeparatorLength = sizeof kTemporaryNumberSeparator - 1;
+  if (std::strncmp(name, kTemporaryPrefix, kPrefixLength) != 0) return false;
+  const char* at = name + kPrefixLength;
+  size_t digits = 0;
+  processNumber = parseDigits(at, digits);
+  if (digits == 0) return false;
+  at += digits;
+  if (std::strncmp(at, kTemporaryNumberSeparator, kSeparatorLength) != 0) return false;
+  at += kSeparatorLength;
+  parseDigits(at, digits);
+  if (digits == 0) return false;
+  return std::strcmp(at + digits, kTemporarySuffix) == 0;
+}
+
+// Removes the temporary files that runs killed outright left in the directory of
+// `writer.targetPath`: those of the temporary-name form whose writer is gone. The files of
+// runs still writing stay. Nothing here stops the run: a file that cannot be removed is left.
+void removeStaleTemporaries(const TextWriter& writer) {
+  size_t directoryLength = platform::directoryPartLength(writer.targetPath);
+  PathText directory;
+  appendTo(directory, writer.targetPath, directoryLength);
+  if (directoryLength == 0) appendTo(directory, kCurrentDirectory, sizeof kCurrentDirectory - 1);
+  if (directory.length > kMaxPathLength) return;
+  directory.text[directory.length] = '\0';
+  platform::DirectoryListing listing;
+  if (platform::openDirectory(directory.text, listing) != 0) return;
+  int error = 0;
+  while (const char* name = platform::nextEntryName(listing, error)) {
+    unsigned long processNumber = 0;
+    if (!isTemporaryName(name, processNumber)) continue;
+    PathText stale;
+    appendTo(stale, writer.targetPath, directoryLength);
+    appendTo(stale, name, std::strlen(name));
+    if (stale.length > kMaxPathLength) continue;
+    stale.text[stale.length] = '\0';
+    bool removed = false;
+    (void)platform::removeIfWriterGone(stale.text, processNumber, removed);
+  }
+}
+
+// Names `writer.temporaryPath` for removal by an interrupt, or (null) no longer.
+void nameForInterrupt(const TextWriter& writer, const char* path) {
+  if (writer.interruptSlot >= 0) platform::removeOnInterrupt(writer.interruptSlot, path);
+}
+
 // Creates the temporary file that will replace `writer.targetPath`, in the same directory so
-// that the final rename stays on one file system.
+// that the final rename stays on one file system, after removing what killed runs left there.
+// The name is given to the interrupt before the file exists, so that no moment passes in
+// which an interrupt could leave the file behind.
 RuntimeError createTemporary(TextWriter& writer, CodeLocation where) {
+  removeStaleTemporaries(writer);
   size_t directoryLength = platform::directoryPartLength(writer.targetPath);
   char process[kMaxDecimalDigits];
   size_t processDigits = formatDecimal(platform::processNumber(), process);
@@ -83,20 +154,30 @@ RuntimeError createTemporary(TextWriter& writer, CodeLocation where) {
       return platformFailure(platform::kErrorNameTooLong, nullptr, where);
     }
     name.text[name.length] = '\0';
+    // The slot is cleared while the path changes, so that an interrupt never sees half a name.
+    nameForInterrupt(writer, nullptr);
+    std::memcpy(writer.temporaryPath, name.text, name.length + 1);
+    nameForInterrupt(writer, writer.temporaryPath);
     int error = platform::createExclusive(name.text, writer.file);
     if (error == 0) {
-      std::memcpy(writer.temporaryPath, name.text, name.length + 1);
+      // Without the lock (a file system that has none) the process number alone tells other
+      // runs that this writer is alive.
+      (void)platform::holdWriterLock(writer.file.fd);
       writer.fd = writer.file.fd;
       writer.target = WriterTarget::replacement;
       return kNoError;
     }
-    // A name that is taken (by another run, or left by one that was killed) is passed over.
+    nameForInterrupt(writer, nullptr);
+    writer.temporaryPath[0] = '\0';
+    // A name that is taken (by another run, or left by one whose number this system gave
+    // again) is passed over.
     if (error != platform::kErrorAlreadyExists) return platformFailure(error, name.text, where);
   }
   return platformFailure(platform::kErrorAlreadyExists, nullptr, where);
 }
 
 void resetWriter(TextWriter& writer) {
+  nameForInterrupt(writer, nullptr);
   writer.target = WriterTarget::closed;
   writer.fd = -1;
   writer.memory = nullptr;
@@ -122,9 +203,16 @@ RuntimeError writeHex(TextWriter& writer, uint16_t value, CodeLocation where) {
 
 void attachStandardOutput(TextWriter& writer) {
   resetWriter(writer);
-  writer.target = WriterTarget::standardOutput;
+  writer.target = WriterTarget::standardStream;
   writer.fd = platform::kStandardOutput;
   writer.showAsUtf8 = platform::standardOutputShowsUtf8();
+}
+
+void attachStandardError(TextWriter& writer) {
+  resetWriter(writer);
+  writer.target = WriterTarget::standardStream;
+  writer.fd = platform::kStandardError;
+  writer.showAsUtf8 = false;
 }
 
 void attachMemory(TextWriter& writer, char* area, size_t capacity) {
@@ -203,7 +291,7 @@ RuntimeError flush(TextWriter& writer, CodeLocation where) {
       if (placed < count) return platformFailure(platform::kErrorNoSpace, nullptr, where);
       return kNoError;
     }
-    case WriterTarget::standardOutput:
+    case WriterTarget::standardStream:
       if (writer.showAsUtf8) return writeAsUtf8(writer, count, where);
       break;
     case WriterTarget::deviceFile:
@@ -258,7 +346,7 @@ RuntimeError close(TextWriter& writer, CodeLocation where) {
   if (failed(error)) return error;
   switch (writer.target) {
     case WriterTarget::closed:
-    case WriterTarget::standardOutput:
+    case WriterTarget::standardStream:
     case WriterTarget::memory:
       break;
     case WriterTarget::deviceFile: {
@@ -277,6 +365,7 @@ RuntimeError close(TextWriter& writer, CodeLocation where) {
       if (stepError != 0) return platformFailure(stepError, nullptr, where);
       stepError = platform::replaceFile(writer.temporaryPath, writer.targetPath);
       if (stepError != 0) return platformFailure(stepError, writer.targetPath, where);
+      nameForInterrupt(writer, nullptr);
       writer.temporaryPath[0] = '\0';
       break;
     }
@@ -291,6 +380,7 @@ void discard(TextWriter& writer) {
   if (writer.target == WriterTarget::replacement) {
     platform::closeFile(writer.file);
     platform::removeFile(writer.temporaryPath);
+    nameForInterrupt(writer, nullptr);
     writer.temporaryPath[0] = '\0';
   } else if (writer.target == WriterTarget::deviceFile) {
     platform::closeFile(writer.file);

@@ -19,7 +19,7 @@
 
 namespace quillor {
 
-enum class WriterTarget { closed, standardOutput, memory, deviceFile, replacement };
+enum class WriterTarget { closed, standardStream, memory, deviceFile, replacement };
 
 struct TextWriter {
   static constexpr size_t kBufferSize = 65536;
@@ -35,7 +35,10 @@ struct TextWriter {
   unsigned permissionBits = 0;
   char targetPath[kPathBufferSize] = {};     // the file written, links followed
   char temporaryPath[kPathBufferSize] = {};  // the new file that replaces it
-  size_t pending = 0;                        // bytes waiting in `buffer`
+  // The slot of platform::removeOnInterrupt that names the temporary file while it exists, so
+  // that an interrupted run leaves nothing behind; -1 for none. Kept by every attach and create.
+  int interruptSlot = -1;
+  size_t pending = 0;  // bytes waiting in `buffer`
   char buffer[kBufferSize];
 };
 
@@ -43,14 +46,20 @@ struct TextWriter {
 // UTF-8 the code page 437 text is shown as UTF-8; elsewhere its bytes go out unchanged.
 void attachStandardOutput(TextWriter& writer);
 
+// Makes `writer` write to standard error, which it never closes, the bytes unchanged.
+void attachStandardError(TextWriter& writer);
+
 // Makes `writer` write into the `capacity` bytes at `area`; a write beyond them fails as a full
 // disk. The bytes written so far are `writer.memory[0 .. memoryLength)` once flushed.
 void attachMemory(TextWriter& writer, char* area, size_t capacity);
 
 // Starts writing the file at the `length` characters of `path` (not empty). A symbolic link is
-// followed to the file it leads to. A device or FIFO is opened and written directly; otherwise
-// a new temporary file in the same directory receives the text until close(). An existing file
-// that cannot be opened for writing, or a directory, is refused as creating it would be.
+// followed to the file it leads to. A device or FIFO is opened and written directly, without
+// waiting for a FIFO's reader (a FIFO without one is refused). Otherwise a new temporary file in
+// the same directory receives the text until close(); the temporary files that killed runs
+// left in that directory are removed first, and the new one is named for removal by an
+// interrupt while it exists. An existing file that cannot be opened for writing, or a
+// directory, is refused as creating it would be.
 RuntimeError create(TextWriter& writer, const char* path, size_t length, CodeLocation where);
 
 // Writes the `length` bytes of `text`.

@@ -75,8 +75,8 @@ same_bytes() {
 names() { ls -A "$1"; }
 
 # Fills the file system of directory $2, notes the names in it, runs the rest of the arguments
-# there with the console in $out/console, and checks for exit status $1 and nothing on standard
-# error.
+# there with the console in $out/console, and checks for exit status $1 and for standard error
+# to hold what $expected_errors holds (nothing, unless it is set).
 run_on_full_disk() {
   local expected=$1 directory=$2
   shift 2
@@ -85,8 +85,18 @@ run_on_full_disk() {
   (cd "$directory" && "${runner[@]}" "$@") >"$out/console" 2>"$out/errors"
   local status=$?
   ((status == expected)) || fail "status $status, expected $expected"
-  [[ -s $out/errors ]] && fail "standard error: $(cat "$out/errors")"
+  [[ $(cat "$out/errors") == "${expected_errors:-}" ]] ||
+    fail "standard error: $(cat "$out/errors")"
+  expected_errors=
 }
+
+# The platform's words for a full disk, which quillor's line on standard error gives (Wine's
+# for the Windows programs).
+if [[ ${PROGRAMS_PLATFORM:-} == windows ]]; then
+  disk_full_words="Disk full"
+else
+  disk_full_words="No space left on device"
+fi
 
 # Checks that directory $1 holds the names it held before the run.
 same_names_as_before() {
@@ -163,6 +173,7 @@ if new_disk "$board"; then
   dos "yesterday's description" >"$board/file_id.diz"
   cp "$board/MASTER.LST" "$out/earlier.lst"
   cp "$board/file_id.diz" "$out/earlier.diz"
+  expected_errors="quillor: MASTER.LST: $disk_full_words"
   run_on_full_disk 101 "$board" "$quillor"
   { echoed MASTER.LST AREA1.LST; dos "Runtime error 101 at 0001:0001."; } >"$out/expected-console"
   same_bytes "$out/console" "$out/expected-console" "console"
@@ -184,6 +195,7 @@ if new_disk "$board"; then
   dos "$lists/MASTER.LST" YES 1 "$lists/AREA1.LST" >"$board/LIST.DAT"
   dos "yesterday's description" >"$board/file_id.diz"
   cp "$board/file_id.diz" "$out/earlier.diz"
+  expected_errors="quillor: file_id.diz: $disk_full_words (the master list was written first)"
   run_on_full_disk 101 "$board" "$quillor"
   { echoed "$lists/MASTER.LST" "$lists/AREA1.LST"; dos "Entries = 1"
     dos "Runtime error 101 at 0004:0004."; } >"$out/expected-console"

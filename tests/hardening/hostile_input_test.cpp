@@ -1,7 +1,8 @@
 // Inputs that an upload or a board's listings may bring and that no honest tool writes: a WAD
 // header that claims four billion directory entries, a THINGS entry that claims four gigabytes,
 // and text files of a hundred megabytes in one line. Both programs run end to end; their work
-// follows the size of the file, not what its contents claim.
+// follows the size of the file, not what its contents claim (a directory that the file cannot
+// hold is refused before it is read).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -37,7 +38,6 @@ using test_support::writeFile;
 constexpr uint64_t kGibibyte = 1024ull * 1024 * 1024;
 constexpr uint64_t kMebibyte = 1024ull * 1024;
 constexpr uint32_t kClaimedEntries = 0xFFFFFFFF;
-constexpr uint64_t kDirectoryEntrySize = 16;
 constexpr size_t kHundredMegabytes = 100 * 1000 * 1000;
 
 // A hang guard only: every run here ends in seconds.
@@ -112,40 +112,22 @@ std::string directoryEntry(uint32_t offset, uint32_t size, std::string name) {
   return littleEndian32(offset) + littleEndian32(size) + name;
 }
 
-// Checks that a run read about `fileSize` bytes: at least the file once, and far less than
-// the claimed directory would take. Where the kernel keeps no count the check cannot be made,
-// which the test says on its output.
-void expectReadAboutTheFile(const RunResult& run, uint64_t fileSize, const std::string& what) {
-  if (run.bytesRead < 0) {
-    std::cout << "NOTE: the bytes read of " << what
-              << " could not be checked: " << run.bytesReadProblem << std::endl;
-    ::testing::Test::RecordProperty("bytes_read_of_" + what, "not counted");
-    return;
-  }
-  uint64_t bytesRead = static_cast<uint64_t>(run.bytesRead);
-  ::testing::Test::RecordProperty("bytes_read_of_" + what, std::to_string(bytesRead));
-  uint64_t claimedDirectory = kClaimedEntries * kDirectoryEntrySize;
-  EXPECT_GE(bytesRead, fileSize) << what;
-  // Twice the file and a margin for the loader and the libraries; the claim is 64 GiB.
-  EXPECT_LE(bytesRead, 2 * fileSize + 16 * kMebibyte) << what;
-  EXPECT_LT(bytesRead, claimedDirectory / 8) << what;
-}
-
 struct HugeClaimCase {
   const char* what;
   const char* name;  // the WAD's file name, which the description shows
   uint64_t fileSize;
 };
 
-// The header claims 4,294,967,295 directory entries from offset 0: the header itself reads as
-// the first entry, the zeros after it as entries without a name. The walk ends at the end of
-// the file.
-TEST(HostileInput, ADirectoryClaimingFourBillionEntriesEndsWithTheFile) {
+// The header claims 4,294,967,295 directory entries from offset 0, a directory of 64 GiB that
+// no file here holds: the WAD is refused at once, before any entry is read, and nothing is
+// written.
+TEST(HostileInput, ADirectoryClaimingFourBillionEntriesIsRefusedAtOnce) {
   for (const HugeClaimCase& c :
        {HugeClaimCase{"a 1 MiB file", "SMALL.WAD", kMebibyte},
         HugeClaimCase{"a 4 GiB sparse file", "SPARSE.WAD", 4 * kGibibyte}}) {
     ScratchDirectory board;
     writeSparseFile(board.file(c.name), wadHeader(kClaimedEntries, 0), c.fileSize);
+    writeFile(board.file("FILE_ID.DIZ"), "The author's text.\r\n");
     RunOptions options;
     options.timeoutSeconds = kGenerousTimeoutSeconds;
     RunResult run =
@@ -153,11 +135,14 @@ TEST(HostileInput, ADirectoryClaimingFourBillionEntriesEndsWithTheFile) {
     EXPECT_FALSE(run.timedOut) << c.what;
     EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_EQ(run.errors, "") << c.what;
-    EXPECT_EQ(readFile(board.file("FILE_ID.DIZ")), nothingFoundDescription(c.name)) << c.what;
-    EXPECT_EQ(run.output, briskaConsole(nothingFoundDescription(c.name))) << c.what;
+    EXPECT_EQ(run.output, kBanner + cp437("■ Invalid WAD directory!\r\n")) << c.what;
+    EXPECT_EQ(readFile(board.file("FILE_ID.DIZ")), "The author's text.\r\n") << c.what;
     EXPECT_EQ(directoryNames(board.path), (std::vector<std::string>{"FILE_ID.DIZ", c.name}))
         << c.what;
-    expectReadAboutTheFile(run, c.fileSize, c.name);
+    if (run.bytesRead >= 0) {
+      // What the loader and the libraries read (Wine's take a megabyte or more), not the WAD.
+      EXPECT_LT(static_cast<uint64_t>(run.bytesRead), 16 * kMebibyte) << c.what;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/run_program.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -67,6 +68,21 @@ long long readCharacterCount(pid_t pid, std::string& problem) {
   return -1;
 }
 
+// True when a name in `directory` begins with `prefix`.
+bool holdsNameBeginning(const std::string& directory, const std::string& prefix) {
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return false;
+  bool found = false;
+  while (struct dirent* entry = readdir(listing)) {
+    if (std::string(entry->d_name).compare(0, prefix.size(), prefix) == 0) found = true;
+  }
+  closedir(listing);
+  return found;
+}
+
+// How often a run that waits for a name looks for it.
+constexpr int kWaitingPollMilliseconds = 10;
+
 }  // namespace
 
 std::string programRunner() { return fromEnvironment("PROGRAM_RUNNER", BUILT_PROGRAM_RUNNER); }
@@ -109,7 +125,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   argv.push_back(nullptr);
 
   int input[2], output[2], errors[2];
-  if (pipe(input) != 0 || pipe(errors) != 0) throw std::runtime_error("pipe failed");
+  // Close-on-exec, so that a child started meanwhile by another thread holds none of them.
+  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
   if (options.terminalOutput) {
     // output[0] is the terminal's master side, output[1] the program's side. Raw mode passes
     // every byte unchanged (no LF to CR LF translation).
@@ -120,7 +139,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     }
     cfmakeraw(&raw);
     tcsetattr(output[1], TCSANOW, &raw);
-  } else if (pipe(output) != 0) {
+  } else if (pipe2(output, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   if (options.closedStandardOutput) {
@@ -130,7 +149,13 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    dup2(input[0], 0);
+    if (options.standardInputFile.empty()) {
+      dup2(input[0], 0);
+    } else {
+      int file = open(options.standardInputFile.c_str(), O_RDONLY);
+      if (file < 0 || dup2(file, 0) < 0) _exit(126);
+      if (file > 2) close(file);
+    }
     dup2(output[1], 1);
     dup2(errors[1], 2);
     for (int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1]}) {
@@ -163,10 +188,12 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   // Feed standard input and collect both outputs without letting either pipe fill up.
   RunResult result;
   size_t fed = 0;
+  std::string feed = options.standardInput;
+  bool waiting = !options.waitingNamePrefix.empty();
   int inputFd = input[1];
   fcntl(inputFd, F_SETFL, O_NONBLOCK);
   signal(SIGPIPE, SIG_IGN);
-  if (options.standardInput.empty()) {
+  if (feed.empty() && !waiting) {
     close(inputFd);
     inputFd = -1;
   }
@@ -179,8 +206,23 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       result.timedOut = true;
       break;
     }
-    struct pollfd fds[3] = {{outputFd, POLLIN, 0}, {errorFd, POLLIN, 0}, {inputFd, POLLOUT, 0}};
-    if (poll(fds, 3, static_cast<int>(left)) < 0 && errno != EINTR) break;
+    if (waiting && result.output.find(options.waitingOutput) != std::string::npos &&
+        holdsNameBeginning(workingDirectory, options.waitingNamePrefix)) {
+      waiting = false;
+      result.sawWaitingName = true;
+      if (options.whenWaiting) options.whenWaiting(static_cast<int>(child));
+      feed += options.laterInput;
+      if (inputFd >= 0 && fed == feed.size()) {
+        close(inputFd);
+        inputFd = -1;
+      }
+    }
+    bool feeding = inputFd >= 0 && fed < feed.size();
+    struct pollfd fds[3] = {
+        {outputFd, POLLIN, 0}, {errorFd, POLLIN, 0}, {feeding ? inputFd : -1, POLLOUT, 0}};
+    int wait = waiting && left > kWaitingPollMilliseconds ? kWaitingPollMilliseconds
+                                                          : static_cast<int>(left);
+    if (poll(fds, 3, wait) < 0 && errno != EINTR) break;
     char buffer[65536];
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -193,12 +235,11 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
         (i == 0 ? outputFd : errorFd) = -1;
       }
     }
-    if (inputFd >= 0 && fds[2].revents != 0) {
-      ssize_t n =
-          write(inputFd, options.standardInput.data() + fed, options.standardInput.size() - fed);
+    if (feeding && fds[2].revents != 0) {
+      ssize_t n = write(inputFd, feed.data() + fed, feed.size() - fed);
       if (n > 0) fed += static_cast<size_t>(n);
-      if (n < 0 && errno != EAGAIN) fed = options.standardInput.size();
-      if (fed == options.standardInput.size()) {
+      if (n < 0 && errno != EAGAIN) fed = feed.size();
+      if (fed == feed.size() && !waiting) {
         close(inputFd);
         inputFd = -1;
       }
@@ -217,6 +258,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
 }
 

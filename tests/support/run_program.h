@@ -2,6 +2,7 @@
 #ifndef TESTS_SUPPORT_RUN_PROGRAM_H
 #define TESTS_SUPPORT_RUN_PROGRAM_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,18 +10,30 @@ namespace test_support {
 
 struct RunOptions {
   std::string standardInput;             // bytes fed to standard input (then end of file)
+  std::string standardInputFile;         // when set, standard input is this file, not a pipe
   bool closedStandardOutput = false;     // the reading end of standard output is closed at once
   bool asUnprivilegedUser = false;       // when run as root, drop to user and group "nobody"
   int timeoutSeconds = 60;               // the child is killed after this long
   long fileSizeLimit = -1;               // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), -1 for none
   bool terminalOutput = false;           // standard output is a pseudo-terminal in raw mode
   std::vector<std::string> environment;  // NAME=VALUE settings added to the program's
+  // With a prefix: standard input stays open after `standardInput` until a name that begins
+  // with `waitingNamePrefix` shows in the working directory (and standard output has shown
+  // `waitingOutput`, when that is set); then `whenWaiting` runs with the child's process id
+  // (for instance to send it a signal, or to run another program), and standard input gets
+  // `laterInput` and then its end.
+  std::string waitingNamePrefix;
+  std::string waitingOutput;
+  std::function<void(int processId)> whenWaiting;
+  std::string laterInput;
 };
 
 struct RunResult {
-  std::string output;  // every byte written to standard output
-  std::string errors;  // every byte written to standard error
-  int status = -1;     // exit status, or -1 when the process did not exit normally
+  std::string output;           // every byte written to standard output
+  std::string errors;           // every byte written to standard error
+  int status = -1;              // exit status, or -1 when the process did not exit normally
+  int signal = 0;               // the signal that ended the process, 0 when it exited
+  bool sawWaitingName = false;  // the waiting name showed, and whenWaiting ran
   bool timedOut = false;
   // The bytes the process read in all, as the kernel counted them ("rchar" of /proc/PID/io,
   // taken before the process is reaped); -1, with the reason in bytesReadProblem, without it.
@@ -28,9 +41,10 @@ struct RunResult {
   std::string bytesReadProblem;
 };
 
-// Runs `program` with `arguments` in `workingDirectory`. When the environment variable
-// PROGRAM_RUNNER is set (for instance to an emulator), the program is run through it; a run as
-// "nobody" goes through PROGRAM_RUNNER_UNPRIVILEGED instead when that is set.
+// Runs `program` with `arguments` in `workingDirectory`; several threads may run programs at
+// once. When the environment variable PROGRAM_RUNNER is set (for instance to an emulator), the
+// program is run through it; a run as "nobody" goes through PROGRAM_RUNNER_UNPRIVILEGED instead
+// when that is set.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDirectory, const RunOptions& options = {});
 

@@ -35,6 +35,14 @@ std::string thingsLump(const std::vector<uint16_t>& thingTypes) {
   return lump;
 }
 
+std::string hexenThingsLump(const std::vector<uint16_t>& thingTypes) {
+  std::string lump;
+  for (uint16_t type : thingTypes) {
+    lump += std::string(10, '\0') + littleEndian16(type) + std::string(8, '\0');
+  }
+  return lump;
+}
+
 std::vector<Lump> markers(const std::vector<std::string>& names) {
   std::vector<Lump> lumps;
   for (const std::string& name : names) lumps.push_back({name, ""});

@@ -20,6 +20,10 @@ std::string buildWad(const std::vector<Lump>& lumps, const std::string& signatur
 // A THINGS lump of one 10-byte record per thing type, positions, angle and flags zero.
 std::string thingsLump(const std::vector<uint16_t>& thingTypes);
 
+// A THINGS lump in Hexen format: one 20-byte record per thing type (the type in bytes 10 and
+// 11), every other field zero.
+std::string hexenThingsLump(const std::vector<uint16_t>& thingTypes);
+
 // Marker lumps (no data) for map names such as "MAP01" or "E1M1".
 std::vector<Lump> markers(const std::vector<std::string>& names);
 

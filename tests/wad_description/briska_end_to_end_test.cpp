@@ -1,10 +1,14 @@
 // briska run as a program in a scratch directory: console bytes, exit status and file bytes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -16,6 +20,7 @@ namespace {
 using test_support::cp437;
 using test_support::directoryNames;
 using test_support::exists;
+using test_support::hexenThingsLump;
 using test_support::Lump;
 using test_support::markers;
 using test_support::readFile;
@@ -127,6 +132,8 @@ TEST(Briska, AWadThatCannotBeUsedLeavesTheEarlierDescriptionAlone) {
       {"JWAD", "jwad.wad", "■ Invalid WAD signature!\r\n"},
       {"PWAX", "pwax.wad", "■ Invalid WAD signature!\r\n"},
       {"empty file", "empty.wad", "■ Invalid WAD signature!\r\n"},
+      {"a directory cut short", "cut.wad", "■ Invalid WAD directory!\r\n"},
+      {"only a header", "header.wad", "■ Invalid WAD directory!\r\n"},
   };
   for (const Case& c : cases) {
     Briska briska;
@@ -137,6 +144,8 @@ TEST(Briska, AWadThatCannotBeUsedLeavesTheEarlierDescriptionAlone) {
     writeFile(briska.file("jwad.wad"), "JWAD" + keepWad().substr(4));
     writeFile(briska.file("pwax.wad"), "PWAX" + keepWad().substr(4));
     writeFile(briska.file("empty.wad"), "");
+    writeFile(briska.file("cut.wad"), keepWad().substr(0, keepWad().size() - 1));
+    writeFile(briska.file("header.wad"), keepWad().substr(0, 12));
     RunOptions options;
     options.timeoutSeconds = 10;
     RunResult result = briska.run({c.path}, options);
@@ -198,6 +207,21 @@ std::vector<std::string> levelNames(int first, int last) {
     names.push_back(std::string("MAP") + (i < 10 ? "0" : "") + std::to_string(i));
   }
   return names;
+}
+
+// Runs briska on W.WAD made of `lumps` and checks the file and the console: the name line,
+// `body` (the lines between it and the trailer), the trailer.
+void expectDescription(const char* what, const std::vector<Lump>& lumps,
+                       const std::vector<std::string>& body) {
+  Briska briska;
+  writeFile(briska.file("W.WAD"), test_support::buildWad(lumps));
+  RunResult result = briska.run({"W.WAD"});
+  std::vector<std::string> all = {"■ WAD Filename    : W.WAD"};
+  all.insert(all.end(), body.begin(), body.end());
+  all.push_back("■ Described by BRISKA v1.1b");
+  EXPECT_EQ(result.status, 0) << what;
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), lines(all)) << what;
+  EXPECT_EQ(result.output, console(lines(all))) << what;
 }
 
 TEST(Briska, WritesTheLinesThatTheSurveyCalledFor) {
@@ -265,17 +289,7 @@ TEST(Briska, WritesTheLinesThatTheSurveyCalledFor) {
         "■ Replaces        : E1M2 E2M1 ", "■ Replaces        : > MAP01 MAP03 ",
         "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
   };
-  for (const Case& c : cases) {
-    Briska briska;
-    writeFile(briska.file("W.WAD"), test_support::buildWad(c.lumps));
-    RunResult result = briska.run({"W.WAD"});
-    std::vector<std::string> all = {"■ WAD Filename    : W.WAD"};
-    all.insert(all.end(), c.body.begin(), c.body.end());
-    all.push_back("■ Described by BRISKA v1.1b");
-    EXPECT_EQ(result.status, 0) << c.what;
-    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), lines(all)) << c.what;
-    EXPECT_EQ(result.output, console(lines(all))) << c.what;
-  }
+  for (const Case& c : cases) expectDescription(c.what, c.lumps, c.body);
 }
 
 const std::string kEmptyWadGenerated = lines({
@@ -469,6 +483,239 @@ TEST(Briska, AClosedConsoleDoesNotStopTheFileWork) {
   RunResult result = briska.run(options);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated + kSeparator + kAuthorText);
+}
+
+// The full description of each WAD of Debian's freedoom and freedm packages.
+TEST(Briska, DescribesTheFreedoomWadsExactly) {
+  const std::string doom2Lines = lines({
+      "■ Version         : DOOM ][",
+      "■ Deathmatch Play : Yes, 8 starts",
+      "■ Cooperative     : Yes",
+      "■ New Music       : Yes, 35 new",
+      "■ New Sounds      : Yes, 107 new",
+      "■ Replaces        : > MAP01 MAP02 ",
+      "■ > MAP03 MAP04 MAP05 MAP06 MAP07 ",
+      "■ > MAP08 MAP09 MAP10 MAP11 MAP12 ",
+      "■ > MAP13 MAP14 MAP15 MAP16 MAP17 ",
+      "■ > MAP18 MAP19 MAP20 MAP21 MAP22 ",
+      "■ > MAP23 MAP24 MAP25 MAP26 MAP27 ",
+      "■ > MAP28 MAP29 MAP30 MAP31 MAP32 ",
+      "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]",
+      "■ Described by BRISKA v1.1b",
+  });
+  struct Case {
+    std::string path;
+    std::string generated;
+  } cases[] = {
+      // Ultimate Doom's four episodes, 32 stock music lumps (D_BUNNY among them), and the 16
+      // deathmatch starts of E4M9, the last map.
+      {"/usr/share/games/doom/freedoom1.wad", lines({
+                                                  "■ WAD Filename    : FREEDOOM1.WAD",
+                                                  "■ Version         : DOOM I",
+                                                  "■ Deathmatch Play : Yes, 16 starts",
+                                                  "■ Cooperative     : Yes",
+                                                  "■ New Music       : Yes, 32 new",
+                                                  "■ New Sounds      : Yes, 67 new",
+                                                  "■ Replaces        : E1M1 E1M2 E1M3 ",
+                                                  "■ >> E1M4 E1M5 E1M6 E1M7 E1M8 E1M9 ",
+                                                  "■ >> E2M1 E2M2 E2M3 E2M4 E2M5 E2M6 ",
+                                                  "■ >> E2M7 E2M8 E2M9 E3M1 E3M2 E3M3 ",
+                                                  "■ >> E3M4 E3M5 E3M6 E3M7 E3M8 E3M9 ",
+                                                  "■ >> E4M1 E4M2 E4M3 E4M4 E4M5 E4M6 ",
+                                                  "■ >> E4M7 E4M8 E4M9 ",
+                                                  "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]",
+                                                  "■ Described by BRISKA v1.1b",
+                                              })},
+      {"/usr/share/games/doom/freedoom2.wad",
+       lines({"■ WAD Filename    : FREEDOOM2.WAD"}) + doom2Lines},
+      {"/usr/share/games/doom/freedm.wad", lines({"■ WAD Filename    : FREEDM.WAD"}) + doom2Lines},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(exists(c.path)) << c.path << ": bash tests/install-packages.sh installs it";
+    Briska briska;
+    writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+    RunResult result = briska.run({c.path});
+    EXPECT_EQ(result.status, 0) << c.path;
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), c.generated + kSeparator + kAuthorText)
+        << c.path;
+    EXPECT_EQ(result.output, console(c.generated, kSeparator + kAuthorText)) << c.path;
+  }
+}
+
+TEST(Briska, RefusesAWadCutShortInTransfer) {
+  // The first megabyte of freedm.wad: its header names a directory at the end of the whole file.
+  const std::string path = "/usr/share/games/doom/freedm.wad";
+  ASSERT_TRUE(exists(path)) << path << ": bash tests/install-packages.sh installs it";
+  Briska briska;
+  writeFile(briska.file("FREEDM.WAD"), readFile(path).substr(0, 1 << 20));
+  writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+  RunResult result = briska.run({"FREEDM.WAD"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, kBanner + cp437("■ Invalid WAD directory!\r\n"));
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kAuthorText);
+  EXPECT_EQ(directoryNames(briska.directory.path),
+            (std::vector<std::string>{"FILE_ID.DIZ", "FREEDM.WAD"}));
+}
+
+TEST(Briska, DescribesHereticHexenAndUdmfMaps) {
+  const std::string textmap =
+      "// Written by hand, as an editor might have left it.\n"
+      "namespace = \"heretic\";\n"
+      "THING // 0\n{\nx = 64.000;\ny = -32.000;\nTYPE = 0x0001;\nangle = 90;\n}\n"
+      "thing { type = 2; comment = \"a \\\"quoted\\\" } in a string\"; }\n"
+      "/* thing { type = 3; } */\n"
+      "thing { Type = 013; }\nthing { type = 11; }\nthing { type = 0xB; }\n"
+      "linedef { v1 = 0; v2 = 1; sidefront = 0; blocking = true; }\n"
+      "thing { x = 0.0; }\n";
+  struct Case {
+    const char* what;
+    std::vector<Lump> lumps;
+    std::vector<std::string> body;  // the lines between the name line and the trailer
+  } cases[] = {
+      {"a Heretic WAD with episode 4 to 6 maps",
+       {{"E1M1", ""},
+        {"THINGS", thingsLump({1, 2, 11, 11, 11, 11, 66})},
+        {"E4M1", ""},
+        {"E6M3", ""},
+        {"THINGS", thingsLump({1, 2, 3, 11, 11, 11, 11, 11, 90})},
+        {"LINEDEFS", "...."},
+        {"MUS_E1M1", "mus"},
+        {"MUS_TITL", "mus"},
+        {"GLDHIT", "snd"},
+        {"AMB11", "snd"},
+        {"RAMPHIT", "snd"}},
+       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 5 starts",
+        "■ Cooperative     : No", "■ New Music       : Yes, 2 new",
+        "■ New Sounds      : Yes, 3 new", "■ Replaces        : E1M1 E4M1 E6M3 ",
+        "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[ ]"}},
+      {"a Heretic WAD known by its things alone",
+       {{"E2M1", ""}, {"THINGS", thingsLump({1, 1200, 11})}},
+       {"■ Version         : HERETIC", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E2M1 ",
+        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"a map in Hexen format",
+       {{"MAP01", ""},
+        {"THINGS", hexenThingsLump({1, 2, 3, 4, 9100, 9101, 11, 11, 11, 11})},
+        {"LINEDEFS", "...."},
+        {"BEHAVIOR", "ACS"}},
+       {"■ Version         : DOOM ][", "■ Deathmatch Play : Yes, 4 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : > MAP01 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+      {"a UDMF map last",
+       {{"MAP01", ""},
+        {"THINGS", thingsLump({4})},
+        {"MAP40", ""},
+        {"TEXTMAP", textmap},
+        {"ENDMAP", ""}},
+       {"■ Version         : DOOM ][", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 MAP40 ",
+        "■ Player: 1∙[√] 2∙[√] 3∙[ ] 4∙[ ]"}},
+  };
+  for (const Case& c : cases) expectDescription(c.what, c.lumps, c.body);
+}
+
+// Runs side by side in one directory, as on a multi-node board that processes its uploads in one
+// work directory: every run keeps the uploader's text, and the result is the description of one
+// of the WADs above that text, as if the runs had been made one after another.
+TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
+  constexpr int kRuns = 10;
+  // Each Windows program starts under Wine, which takes far longer.
+  const int rounds = test_support::programPlatform().windows ? 10 : 100;
+  std::vector<std::string> generated;
+  for (int run = 0; run < kRuns; ++run) {
+    std::string marker = levelNames(run + 1, run + 1)[0];
+    generated.push_back(lines(
+        {"■ WAD Filename    : W" + std::to_string(run) + ".WAD", "■ Version         : DOOM ][",
+         "■ Deathmatch Play : No", "■ Cooperative     : No", "■ New Music       : No",
+         "■ New Sounds      : No", "■ Replaces        : > " + marker + " ",
+         "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]", "■ Described by BRISKA v1.1b"}));
+  }
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE(round);
+    Briska briska;
+    std::vector<std::string> names;
+    for (int run = 0; run < kRuns; ++run) {
+      names.push_back("W" + std::to_string(run) + ".WAD");
+      writeFile(briska.file(names.back()),
+                test_support::buildWad(markers(levelNames(run + 1, run + 1))));
+    }
+    writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+    std::vector<RunResult> results(kRuns);
+    std::vector<std::thread> threads;
+    for (int run = 0; run < kRuns; ++run) {
+      threads.emplace_back([&, run] { results[run] = briska.run({names[run]}); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int run = 0; run < kRuns; ++run) {
+      EXPECT_EQ(results[run].status, 0) << names[run];
+      EXPECT_EQ(results[run].output, console(generated[run], kSeparator + kAuthorText))
+          << names[run];
+    }
+    std::string final = readFile(briska.file("FILE_ID.DIZ"));
+    bool oneOfThem = false;
+    for (const std::string& description : generated) {
+      oneOfThem = oneOfThem || final == description + kSeparator + kAuthorText;
+    }
+    EXPECT_TRUE(oneOfThem) << final;
+    std::vector<std::string> expectedNames = names;
+    expectedNames.insert(expectedNames.begin(), "FILE_ID.DIZ");
+    EXPECT_EQ(directoryNames(briska.directory.path), expectedNames);
+    if (::testing::Test::HasFailure()) break;  // one failed round tells all
+  }
+}
+
+// Holds the lock that briska takes on its directory, as another run would.
+struct HeldLock {
+  int fd;
+  explicit HeldLock(const std::string& directory)
+      : fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(flock(fd, LOCK_EX), 0);
+  }
+  ~HeldLock() { release(); }
+  void release() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+};
+
+TEST(Briska, WaitsWhileAnotherRunHoldsTheDirectory) {
+  SKIP_FOR_WINDOWS_PROGRAMS(
+      "the Windows programs lock a directory with a named mutex, which only a Windows process "
+      "can hold");
+  EmptyWadBriska briska;
+  writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+  HeldLock held(briska.directory.path);
+  RunResult result;
+  std::thread run([&] { result = briska.run(); });
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  // Meanwhile nothing has changed.
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kAuthorText);
+  EXPECT_FALSE(exists(briska.file("BRISKA.TMP")));
+  held.release();
+  run.join();
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, console(kEmptyWadGenerated, kSeparator + kAuthorText));
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated + kSeparator + kAuthorText);
+}
+
+TEST(Briska, GivesUpWhenTheDirectoryStaysHeldAndChangesNothing) {
+  SKIP_FOR_WINDOWS_PROGRAMS(
+      "the Windows programs lock a directory with a named mutex, which only a Windows process "
+      "can hold");
+  EmptyWadBriska briska;
+  writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+  // The temporary file of the run that holds the lock.
+  writeFile(briska.file("BRISKA.TMP"), "another run's description\r\n");
+  HeldLock held(briska.directory.path);
+  RunOptions options;
+  options.timeoutSeconds = 120;
+  RunResult result = briska.run(options);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, kBanner + "Could not open BRISKA.TMP for write!\r\n");
+  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kAuthorText);
+  EXPECT_EQ(readFile(briska.file("BRISKA.TMP")), "another run's description\r\n");
 }
 
 }  // namespace

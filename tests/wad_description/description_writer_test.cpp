@@ -64,7 +64,7 @@ TEST(DescriptionWriter, WritesEachLineAsTheFactsCallForIt) {
 
   WadFacts episode = factsNamed("AVERYVERYLONG");
   for (int map = 0; map < 9; ++map) episode.episodeMaps[map] = true;
-  episode.episodeMaps[kEpisodeMapCount - 1] = true;
+  episode.episodeMaps[26] = true;  // E3M9
   episode.deathmatchStartCount = 3;
   episode.playerStartCount = 4;  // four starts, all of player 1
   episode.playerStartSeen[0] = true;
@@ -81,7 +81,26 @@ TEST(DescriptionWriter, WritesEachLineAsTheFactsCallForIt) {
 
   WadFacts levels = factsNamed("EIGHT.WAD");
   for (int map = 0; map < 8; ++map) levels.levelMaps[map] = true;
-  levels.levelMaps[kLevelMapCount - 1] = true;
+  levels.levelMaps[31] = true;  // MAP32
+
+  WadFacts heretic = factsNamed("HTIC.WAD");
+  heretic.heretic = true;
+  heretic.episodeMaps[0] = true;          // E1M1
+  heretic.episodeMaps[3 * 9 + 1] = true;  // E4M2
+  heretic.episodeMaps[5 * 9 + 2] = true;  // E6M3
+  heretic.hereticMusicCount = 2;
+  heretic.hereticSoundCount = 3;
+  heretic.deathmatchStartCount = 8;
+  heretic.playerStartCount = 1;
+  heretic.playerStartSeen[0] = true;
+
+  WadFacts hereticWithoutMaps = factsNamed("HSND.WAD");
+  hereticWithoutMaps.heretic = true;
+  hereticWithoutMaps.hereticSoundCount = 1;
+
+  WadFacts lastMarkers = factsNamed("LAST.WAD");
+  lastMarkers.episodeMaps[kEpisodeMapCount - 1] = true;  // E9M9
+  lastMarkers.levelMaps[kLevelMapCount - 1] = true;      // MAP99
 
   struct Case {
     const char* what;
@@ -139,6 +158,34 @@ TEST(DescriptionWriter, WritesEachLineAsTheFactsCallForIt) {
        "■ Replaces        : > MAP01 MAP02 \r\n"
        "■ > MAP03 MAP04 MAP05 MAP06 MAP07 \r\n"
        "■ > MAP08 MAP32 \r\n"
+       "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]\r\n"
+       "■ Described by BRISKA v1.1b\r\n"},
+      {"Heretic: one version line, Heretic's music and sounds", heretic,
+       "■ WAD Filename    : HTIC.WAD\r\n"
+       "■ Version         : HERETIC\r\n"
+       "■ Deathmatch Play : Yes, 8 starts\r\n"
+       "■ Cooperative     : No\r\n"
+       "■ New Music       : Yes, 2 new\r\n"
+       "■ New Sounds      : Yes, 3 new\r\n"
+       "■ Replaces        : E1M1 E4M2 E6M3 \r\n"
+       "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]\r\n"
+       "■ Described by BRISKA v1.1b\r\n"},
+      {"Heretic without maps", hereticWithoutMaps,
+       "■ WAD Filename    : HSND.WAD\r\n"
+       "■ Version         : HERETIC\r\n"
+       "■ New Music       : No\r\n"
+       "■ New Sounds      : Yes, 1 new\r\n"
+       "■ Described by BRISKA v1.1b\r\n"},
+      {"the last markers of both kinds", lastMarkers,
+       "■ WAD Filename    : LAST.WAD\r\n"
+       "■ Version         : DOOM I\r\n"
+       "■                   DOOM ][\r\n"
+       "■ Deathmatch Play : No\r\n"
+       "■ Cooperative     : No\r\n"
+       "■ New Music       : No\r\n"
+       "■ New Sounds      : No\r\n"
+       "■ Replaces        : E9M9 \r\n"
+       "■ Replaces        : > MAP99 \r\n"
        "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]\r\n"
        "■ Described by BRISKA v1.1b\r\n"},
   };

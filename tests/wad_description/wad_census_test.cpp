@@ -13,6 +13,7 @@
 namespace {
 
 using test_support::buildWad;
+using test_support::hexenThingsLump;
 using test_support::littleEndian32;
 using test_support::Lump;
 using test_support::markers;
@@ -69,14 +70,15 @@ TEST(DisplayName, SeesSeparatorsBeyondTheFirst80Characters) {
 }
 
 TEST(StockMusic, KnowsEveryStockNameAndNothingElse) {
-  const char* stock[] = {"D_RUNNIN", "D_DOOM",   "D_DOOM2",  "D_E1M1",   "D_E3M9",
-                         "D_INTROA", "D_READ_M", "D_THE_DA", "D_DM2INT", "D_VICTOR"};
+  const char* stock[] = {"D_RUNNIN", "D_DOOM",   "D_DOOM2",  "D_E1M1",   "D_E3M9", "D_INTROA",
+                         "D_READ_M", "D_THE_DA", "D_DM2INT", "D_VICTOR", "D_BUNNY"};
   for (const char* name : stock) {
     unsigned char bytes[8] = {};
     for (int i = 0; name[i] != '\0'; ++i) bytes[i] = static_cast<unsigned char>(name[i]);
     EXPECT_TRUE(isStockMusicName(bytes)) << name;
   }
-  const char* other[] = {"D_DOOM3", "D_E4M1", "D_", "d_runnin", "D_RUNNI", "DS_DOOM", "D_INTROB"};
+  const char* other[] = {"D_DOOM3", "D_E4M1",   "D_",       "d_runnin", "D_RUNNI",
+                         "DS_DOOM", "D_INTROB", "MUS_E1M1", "D_BUNNY2", "d_bunny"};
   for (const char* name : other) {
     unsigned char bytes[8] = {};
     for (int i = 0; name[i] != '\0'; ++i) bytes[i] = static_cast<unsigned char>(name[i]);
@@ -96,21 +98,69 @@ TEST(Header, AcceptsOnlyIwadAndPwad) {
   }
 }
 
+TEST(Header, RefusesADirectoryThatEndsBeyondTheFile) {
+  std::string fits = buildWad(markers({"MAP01", "MAP02"}));
+  std::string cut = fits.substr(0, fits.size() - 4);  // the last entry lacks 4 name bytes
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Outcome outcome;
+  } cases[] = {
+      {"a directory that ends with the file", fits, Outcome::done},
+      {"the last entry cut short", cut, Outcome::invalidDirectory},
+      // The count and offset read as 0xFFFFFFFF past the end of the file.
+      {"only the signature", "PWAD", Outcome::invalidDirectory},
+      {"4,294,967,295 entries from offset 0",
+       "PWAD" + littleEndian32(0xFFFFFFFFu) + littleEndian32(0) + std::string(64, '\0'),
+       Outcome::invalidDirectory},
+      // In 32 bits the end would wrap round to 8, inside the file.
+      {"one entry just below 4 GiB", "PWAD" + littleEndian32(1) + littleEndian32(0xFFFFFFF8u),
+       Outcome::invalidDirectory},
+      {"no entries, wherever they would be",
+       "PWAD" + littleEndian32(0) + littleEndian32(0xFFFFFFFFu), Outcome::done},
+  };
+  for (const Case& c : cases) EXPECT_EQ(survey(c.bytes).header, c.outcome) << c.what;
+}
+
+TEST(Directory, KnowsTheMarkersE1M1ToE9M9AndMap01ToMap99) {
+  struct Case {
+    const char* name;
+    int episodeIndex;  // -1: no episode marker
+    int levelIndex;    // -1: no level marker
+  } cases[] = {
+      {"E1M1", 0, -1},   {"E3M9", 26, -1},   {"E4M1", 27, -1},  {"E4M9", 35, -1},
+      {"E6M3", 47, -1},  {"E9M9", 80, -1},   {"MAP01", -1, 0},  {"MAP32", -1, 31},
+      {"MAP33", -1, 32}, {"MAP99", -1, 98},  {"E0M1", -1, -1},  {"E1M0", -1, -1},
+      {"EAM1", -1, -1},  {"E1MA", -1, -1},   {"E10M1", -1, -1}, {"E1M10", -1, -1},
+      {"MAP00", -1, -1}, {"MAP100", -1, -1}, {"MAP1", -1, -1},  {"MAPA1", -1, -1},
+      {"e4m1", -1, -1},  {"map50", -1, -1},
+  };
+  for (const Case& c : cases) {
+    WadFacts facts = survey(buildWad(markers({c.name}))).facts;
+    for (int i = 0; i < kEpisodeMapCount; ++i) {
+      EXPECT_EQ(facts.episodeMaps[i], i == c.episodeIndex) << c.name << " episode map " << i;
+    }
+    for (int i = 0; i < kLevelMapCount; ++i) {
+      EXPECT_EQ(facts.levelMaps[i], i == c.levelIndex) << c.name << " level map " << i;
+    }
+  }
+}
+
 TEST(Directory, RecordsMarkersMusicSoundsAndTheLastThings) {
   std::vector<Lump> lumps =
       markers({"MAP03", "E1M1", "MAP01", "MAP01", "e1m2", "E4M1", "MAP33", "MAP00", "E3M9",
-               "D_RUNNIN", "D_RUNNIN", "DS", "DSPISTOL", "dspistol", "D_UNKNOW"});
+               "D_RUNNIN", "D_RUNNIN", "D_BUNNY", "DS", "DSPISTOL", "dspistol", "D_UNKNOW"});
   lumps.push_back({"THINGS", thingsLump({1})});
   lumps.push_back({"THINGS", thingsLump({2, 3})});
   Survey result = survey(buildWad(lumps));
   const WadFacts& facts = result.facts;
   for (int i = 0; i < kEpisodeMapCount; ++i) {
-    EXPECT_EQ(facts.episodeMaps[i], i == 0 || i == 26) << "episode map " << i;
+    EXPECT_EQ(facts.episodeMaps[i], i == 0 || i == 26 || i == 27) << "episode map " << i;
   }
   for (int i = 0; i < kLevelMapCount; ++i) {
-    EXPECT_EQ(facts.levelMaps[i], i == 0 || i == 2) << "level map " << i;
+    EXPECT_EQ(facts.levelMaps[i], i == 0 || i == 2 || i == 32) << "level map " << i;
   }
-  EXPECT_EQ(facts.musicCount, 2u);
+  EXPECT_EQ(facts.musicCount, 3u);
   EXPECT_EQ(facts.soundCount, 2u);
   EXPECT_EQ(facts.thingsSize, 20u);  // the second THINGS entry
   EXPECT_FALSE(facts.playerStartSeen[0]);
@@ -173,26 +223,6 @@ TEST(Directory, WalksEveryEntryOfALargeDirectory) {
   EXPECT_TRUE(result.facts.playerStartSeen[3]);
 }
 
-TEST(Directory, AClaimOfMoreEntriesThanTheFileHoldsEndsAtTheEndOfFile) {
-  // Only the signature: the count and offset read as 0xFFFFFFFF, every entry past the end.
-  Survey onlySignature = survey("PWAD");
-  EXPECT_EQ(onlySignature.facts.lumpCount, 0xFFFFFFFFu);
-  EXPECT_EQ(onlySignature.facts.directoryOffset, 0xFFFFFFFFu);
-  EXPECT_EQ(onlySignature.facts.musicCount + onlySignature.facts.soundCount, 0u);
-
-  // A directory at offset 0 that claims 4,294,967,295 entries: the header bytes form the
-  // first entry, whose name "\xFF\xFF\xFF\xFF\0\0\0\0" is nothing.
-  Survey claimed =
-      survey("PWAD" + littleEndian32(0xFFFFFFFFu) + littleEndian32(0) + std::string(4, '\0'));
-  EXPECT_EQ(claimed.facts.thingsOffset, 0u);
-
-  // An entry that starts inside the file but runs past its end reads the missing bytes as 0xFF.
-  std::string truncated = buildWad(markers({"MAP02"}));
-  truncated.resize(truncated.size() - 4);  // "MAP0" and four 0xFF bytes
-  Survey cut = survey(truncated);
-  EXPECT_FALSE(cut.facts.levelMaps[1]);
-}
-
 TEST(Directory, LumpCountZeroRecordsNothing) {
   std::string wad = buildWad(markers({"MAP01"}));
   wad.replace(4, 4, littleEndian32(0));
@@ -236,6 +266,143 @@ TEST(Things, ALumpBeyondTheEndCountsNothing) {
   Survey result = survey(wad);
   EXPECT_EQ(result.facts.thingsOffset, 0x7FFFFFF0u);
   EXPECT_EQ(result.facts.playerStartCount + result.facts.deathmatchStartCount, 0u);
+}
+
+TEST(Things, ReadsHexenRecordsOfTwentyBytes) {
+  struct Case {
+    const char* what;
+    std::string lump;
+    uint32_t players;
+    uint32_t deathmatch;
+    bool seen[4];
+  } cases[] = {
+      {"every start; players 5 to 8 count as nothing",
+       hexenThingsLump({1, 2, 3, 4, 11, 9100, 9101, 9102, 9103}),
+       4,
+       1,
+       {true, true, true, true}},
+      {"types in the high byte alone and past the counted ones",
+       hexenThingsLump({0x0100, 0x0B00, 12}),
+       0,
+       0,
+       {false, false, false, false}},
+      // 45 bytes: two whole records; the third, cut short, is not read.
+      {"a remainder",
+       hexenThingsLump({11, 2, 11}).substr(0, 45),
+       1,
+       1,
+       {false, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    Survey result = survey(
+        buildWad({{"MAP01", ""}, {"THINGS", c.lump}, {"LINEDEFS", "...."}, {"BEHAVIOR", "b"}}));
+    EXPECT_EQ(result.facts.thingsFormat, ThingsFormat::hexenRecords) << c.what;
+    EXPECT_EQ(result.facts.playerStartCount, c.players) << c.what;
+    EXPECT_EQ(result.facts.deathmatchStartCount, c.deathmatch) << c.what;
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(result.facts.playerStartSeen[p], c.seen[p]) << c.what;
+  }
+}
+
+TEST(Things, TheCensusMapIsTheLastOneWithThingsInAnyFormat) {
+  // Each map's things tell it apart: Doom records give one deathmatch start, Hexen records two
+  // (read as Doom records they would give none), the TEXTMAP three.
+  const Lump doomThings = {"THINGS", thingsLump({11})};
+  const Lump hexenThings = {"THINGS", hexenThingsLump({11, 11})};
+  const Lump textmap = {"TEXTMAP",
+                        "thing { type = 11; } thing { type = 11; } thing { type = 11; }"};
+  const Lump behavior = {"BEHAVIOR", "ACS"};
+  struct Case {
+    const char* what;
+    std::vector<Lump> lumps;
+    ThingsFormat format;
+    uint32_t deathmatch;
+  } cases[] = {
+      {"a Doom map", {{"MAP01", ""}, doomThings, {"LINEDEFS", "l"}}, ThingsFormat::doomRecords, 1},
+      {"a Hexen map",
+       {{"MAP01", ""}, hexenThings, {"LINEDEFS", "l"}, behavior},
+       ThingsFormat::hexenRecords,
+       2},
+      {"a UDMF map", {{"MAP01", ""}, textmap, {"ENDMAP", ""}}, ThingsFormat::udmfText, 3},
+      {"a UDMF map after a Doom map",
+       {{"MAP01", ""}, doomThings, {"MAP02", ""}, textmap},
+       ThingsFormat::udmfText,
+       3},
+      {"a Doom map after a UDMF map",
+       {{"MAP01", ""}, textmap, {"MAP02", ""}, doomThings},
+       ThingsFormat::doomRecords,
+       1},
+      {"a Doom map after a Hexen map",
+       {{"MAP01", ""}, hexenThings, behavior, {"MAP02", ""}, doomThings, {"SECTORS", "s"}},
+       ThingsFormat::doomRecords,
+       1},
+      {"the next map's BEHAVIOR",
+       {{"MAP01", ""}, doomThings, {"MAP02", ""}, behavior},
+       ThingsFormat::doomRecords,
+       1},
+      {"the next episode map's BEHAVIOR",
+       {{"E1M1", ""}, doomThings, {"E1M2", ""}, behavior},
+       ThingsFormat::doomRecords,
+       1},
+      {"a BEHAVIOR after a TEXTMAP",
+       {{"MAP01", ""}, textmap, behavior, {"ENDMAP", ""}},
+       ThingsFormat::udmfText,
+       3},
+  };
+  for (const Case& c : cases) {
+    Survey result = survey(buildWad(c.lumps));
+    EXPECT_EQ(result.facts.thingsFormat, c.format) << c.what;
+    EXPECT_EQ(result.facts.deathmatchStartCount, c.deathmatch) << c.what;
+  }
+}
+
+TEST(Survey, TellsHereticFromDoomByTheEvidence) {
+  struct Case {
+    const char* what;
+    std::vector<Lump> lumps;
+    bool heretic;
+    uint32_t hereticMusic;
+    uint32_t hereticSounds;
+  } cases[] = {
+      {"the menu title", markers({"E1M1", "M_HTIC"}), true, 0, 0},
+      {"the title screen", markers({"E4M1", "TITLE"}), true, 0, 0},
+      {"Heretic music", markers({"E1M1", "MUS_E1M1", "MUS_CPTD", "MUS_E2M6"}), true, 3, 0},
+      {"Heretic sounds", markers({"E2M1", "GLDHIT", "AMB11", "RAMPHIT", "AMB12"}), true, 0, 3},
+      {"no maps at all", markers({"MUS_TITL"}), true, 1, 0},
+      {"a Sabreclaw in the census map",
+       {{"E1M1", ""}, {"THINGS", thingsLump({1, 90})}},
+       true,
+       0,
+       0},
+      {"a key statue", {{"E1M1", ""}, {"THINGS", thingsLump({96})}}, true, 0, 0},
+      {"an ambient sound", {{"E1M1", ""}, {"THINGS", thingsLump({1299})}}, true, 0, 0},
+      {"a Heretic type in UDMF text",
+       {{"E1M1", ""}, {"TEXTMAP", "thing { type = 1200; }"}},
+       true,
+       0,
+       0},
+      {"types next to Heretic's own",
+       {{"E1M1", ""}, {"THINGS", thingsLump({89, 91, 93, 97, 1199, 1300})}},
+       false,
+       0,
+       0},
+      {"a Heretic type outside the census map",
+       {{"E1M1", ""}, {"THINGS", thingsLump({90})}, {"E1M2", ""}, {"THINGS", thingsLump({1})}},
+       false,
+       0,
+       0},
+      {"names that are not Heretic's",
+       markers({"E1M1", "MUS_E2M5", "MUS_E3M1", "m_htic", "gldhit"}), false, 0, 0},
+      {"a level marker is Doom evidence", markers({"MAP01", "M_HTIC", "GLDHIT"}), false, 0, 1},
+      {"Doom music is Doom evidence", markers({"E1M1", "D_E1M1", "MUS_E1M1"}), false, 1, 0},
+      {"a DS sound is Doom evidence", markers({"E1M1", "DSPISTOL", "TITLE"}), false, 0, 0},
+      {"no evidence at all", markers({"E1M1"}), false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    WadFacts facts = survey(buildWad(c.lumps)).facts;
+    EXPECT_EQ(facts.heretic, c.heretic) << c.what;
+    EXPECT_EQ(facts.hereticMusicCount, c.hereticMusic) << c.what;
+    EXPECT_EQ(facts.hereticSoundCount, c.hereticSounds) << c.what;
+  }
 }
 
 }  // namespace

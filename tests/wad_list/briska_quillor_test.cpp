@@ -32,13 +32,15 @@ struct Upload {
   std::string wadName;
   std::vector<std::string> mapMarkers;
   std::string tag;
+  std::vector<std::string> otherLumps = {};
 };
 
-// Runs briska on a WAD with `mapMarkers` and a THINGS lump of four player starts and four
-// deathmatch starts, and returns the lines of the FILE_ID.DIZ it wrote.
+// Runs briska on a WAD with `mapMarkers`, then `otherLumps` and a THINGS lump of four player
+// starts and four deathmatch starts, and returns the lines of the FILE_ID.DIZ it wrote.
 std::vector<std::string> describe(const Upload& upload) {
   ScratchDirectory work;
   std::vector<Lump> lumps = markers(upload.mapMarkers);
+  for (const std::string& name : upload.otherLumps) lumps.push_back({name, "data"});
   lumps.push_back({"THINGS", thingsLump({1, 2, 3, 4, 11, 11, 11, 11})});
   writeFile(work.file(upload.wadName), buildWad(lumps));
   RunResult result =
@@ -57,6 +59,12 @@ TEST(BriskaAndQuillor, TheListBuilderFindsAndTagsEveryGeneratedDescription) {
       // A WAD for both games, and one without map markers, show "DOOM I" first.
       {"BOTHGAME.ZIP", "BOTHGAME.WAD", {"E1M1", "MAP01"}, listing_text::kDoomOneTag},
       {"NOMAPS.ZIP", "NOMAPS.WAD", {}, listing_text::kDoomOneTag},
+      // Heretic's episodes, its title lump and two of its own sounds.
+      {"HTICMAPS.ZIP",
+       "HTICMAPS.WAD",
+       {"E1M1", "E4M2", "E6M3"},
+       listing_text::kHereticTag,
+       {"M_HTIC", "GLDHIT", "AMB11"}},
   };
   std::vector<std::string> entries;
   std::vector<std::string> master;
@@ -78,7 +86,7 @@ TEST(BriskaAndQuillor, TheListBuilderFindsAndTagsEveryGeneratedDescription) {
   EXPECT_EQ(result.output,
             test_support::dosLines({".Dat file located.  Reading...", "Destination = WADS.LST",
                                     "AutoDiz = NO", "1 File", "DOOM.LST", std::string(31, '*'), "",
-                                    "Entries = 4"}));
+                                    "Entries = 5"}));
   std::vector<std::string> written = dosTextLines(readFile(board.file("WADS.LST")));
   ASSERT_EQ(written.size(), master.size());
   for (size_t i = 0; i < master.size(); ++i) {

@@ -192,6 +192,37 @@ TEST(ListingScanner, AcceptsAContinuationOnlyRightAfterAnAcceptedEntry) {
             lines({taggedLine(kKeepFirst, listing_text::kDoomTwoTag), continuation}));
 }
 
+TEST(ListingScanner, ALineReadForTheTagsThatBeginsAnEntryIsExaminedAsAFirstLine) {
+  const std::string oneLine = listedFirstLine("MUSIC.ZIP", "A WAD-free music pack");
+  const std::string continuation = spaces(33) + fileNameLine("MORE.WAD");
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries;
+    std::vector<std::string> master;
+  };
+  const Case cases[] = {
+      {"a described entry right after a one-line entry",
+       {oneLine + "\r\n",
+        boardEntry("KEEP.ZIP", {fileNameLine("KEEP.WAD"), versionLine("DOOM ][")})},
+       {oneLine, taggedLine(kKeepFirst, listing_text::kDoomTwoTag)}},
+      {"two one-line entries in a row",
+       {oneLine + "\r\n", oneLine + "\r\n", oneLine + "\r\n"},
+       {oneLine, oneLine, oneLine}},
+      {"another file after a one-line entry, then a continuation",
+       {oneLine + "\r\n", boardEntry("UTIL.ZIP", {"A disk utility"}), continuation + "\r\n"},
+       {oneLine}},
+      {"a continuation read for the tags is not examined again",
+       {boardEntry("KEEP.ZIP", {fileNameLine("KEEP.WAD"), versionLine("DOOM I")}),
+        continuation + "\r\n"},
+       {taggedLine(kKeepFirst, listing_text::kDoomOneTag), continuation}},
+  };
+  for (const Case& c : cases) {
+    ListingScan scan;
+    EXPECT_EQ(scanned({boardListing(c.entries)}, scan), lines(c.master)) << c.what;
+    EXPECT_EQ(scan.entryCount, static_cast<int64_t>(c.master.size())) << c.what;
+  }
+}
+
 TEST(ListingScanner, RejectsAShortLineRightAfterAnAcceptedEntry) {
   std::string listing = boardListing({
       boardEntry("KEEP.ZIP", {fileNameLine("KEEP.WAD"), versionLine("DOOM I")}),

@@ -219,6 +219,12 @@ TEST(Quillor, AListDescriptionThatCannotBeWrittenStopsTheRunAfterTheList) {
                                  entries(3) + runtimeError(c.error))
         << c.what;
     EXPECT_EQ(result.status, c.status) << c.what;
+    // Standard error names the file, the platform's reason, and that the list is in place.
+    const std::string written = " (the master list was written first)\n";
+    EXPECT_EQ(result.errors.rfind("quillor: file_id.diz: ", 0), 0u) << result.errors;
+    EXPECT_GE(result.errors.size(), written.size());
+    EXPECT_EQ(result.errors.substr(result.errors.size() - written.size()), written)
+        << result.errors;
     EXPECT_EQ(readFile(board.file("MASTER.LST")), kTwoListingsMaster) << c.what;
     EXPECT_EQ(directoryNames(board.path),
               (std::vector<std::string>{"AREA1.LST", "AREA2.LST", "LIST.DAT", "MASTER.LST",

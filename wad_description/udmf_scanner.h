@@ -1,0 +1,23 @@
+// The things of a UDMF map: its TEXTMAP lump read as a stream of text in one pass, in constant
+// memory whatever its size.
+//
+// The text is a list of blocks such as `thing { type = 11; x = 64.0; }` and of global
+// assignments such as `namespace = "zdoom";`. Identifiers and keywords ignore case; `//` and
+// `/* */` comments and quoted strings (with backslash escapes) may stand between any two
+// tokens; integers are decimal, octal (a leading 0) or hexadecimal (0x). Blocks other than
+// `thing`, and keys other than `type`, are skipped.
+#ifndef WAD_DESCRIPTION_UDMF_SCANNER_H
+#define WAD_DESCRIPTION_UDMF_SCANNER_H
+
+#include <cstdint>
+
+#include "wad_description/wad_facts.h"
+#include "wad_description/wad_stream.h"
+
+// Reads the `size` bytes of TEXTMAP text at `offset` (less where the file ends first) and counts
+// the type of every complete `thing` block into `facts` as countThingType does. A block without
+// an integer `type` counts as nothing, and so does one that the text's end cuts short (no closing
+// brace, a runaway string or comment). Never reads past the lump.
+void countTextmapThings(WadStream& stream, uint64_t offset, uint64_t size, WadFacts& facts);
+
+#endif
