@@ -62,8 +62,12 @@ for architecture in "${architectures[@]}"; do
     continue
   fi
   echo "=== $architecture: tests under $qemu"
-  ctest --test-dir "$binary_dir" --output-on-failure --parallel "$(nproc)" | tail -n 4 ||
+  if ctest --test-dir "$binary_dir" --output-on-failure --parallel "$(nproc)" >"$log" 2>&1; then
+    grep -E 'tests passed, |\(Skipped\)$' "$log"
+  else
+    grep -vE '^ *(Start +[0-9]+: |[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed )' "$log"
     failures=$((failures + 1))
+  fi
 
   [[ $packaged == *" $architecture "* ]] || continue
   echo "=== $architecture: package"
