@@ -40,14 +40,16 @@ std::vector<std::string> runBriska(const ScratchDirectory& work, const std::stri
   return lines;
 }
 
-// briska's FILE_ID.DIZ for a WAD with `mapMarkers` and four player and four deathmatch starts,
-// below which the uploader's `authorLines` are kept.
+// briska's FILE_ID.DIZ for a WAD with `mapMarkers`, four player and four deathmatch starts and
+// then `otherLumps`, below which the uploader's `authorLines` are kept.
 std::vector<std::string> describedWad(const std::string& wadName,
                                       const std::vector<std::string>& mapMarkers,
-                                      const std::vector<std::string>& authorLines = {}) {
+                                      const std::vector<std::string>& authorLines = {},
+                                      const std::vector<test_support::Lump>& otherLumps = {}) {
   ScratchDirectory work;
   std::vector<test_support::Lump> lumps = test_support::markers(mapMarkers);
   lumps.push_back({"THINGS", test_support::thingsLump({1, 2, 3, 4, 11, 11, 11, 11})});
+  lumps.insert(lumps.end(), otherLumps.begin(), otherLumps.end());
   writeFile(work.file(wadName), test_support::buildWad(lumps));
   if (!authorLines.empty()) writeFile(work.file("FILE_ID.DIZ"), dosLines(authorLines));
   return runBriska(work, wadName);
@@ -60,10 +62,13 @@ std::vector<std::string> describedRealWad(const std::string& path, const std::st
   return runBriska(work, wadName);
 }
 
-// A Heretic description as briska writes it for a Heretic WAD: its version value "HERETIC".
-std::vector<std::string> hereticDescription(const std::string& wadName) {
-  std::vector<std::string> lines = describedWad(wadName, {"E1M1"});
-  if (lines.size() >= 2) lines[1] = cp437("■ Version         : HERETIC");
+// briska's FILE_ID.DIZ for a small Heretic WAD: E1M1 with Heretic's menu title, one of its
+// music lumps and two of its sounds. Its version line is the one that earns the Heretic tag.
+std::vector<std::string> describedHereticWad(const std::string& wadName) {
+  std::vector<std::string> lines = describedWad(
+      wadName, {"E1M1"}, {},
+      {{"M_HTIC", "title"}, {"MUS_E1M1", "music"}, {"GLDHIT", "sound"}, {"AMB11", "sound"}});
+  EXPECT_EQ(lines.size() >= 2 ? lines[1] : "", cp437("■ Version         : HERETIC")) << wadName;
   return lines;
 }
 
@@ -89,7 +94,8 @@ std::vector<AreaFile> fileArea() {
        doomOne},
       {{"NOMAPS.ZIP", "512", "12/05/26", describedWad("NOMAPS.WAD", {})}, doomOne},
       {{"EMPTY.ZIP", "10", "12/06/26", {}}, ""},
-      {{"HTIC.ZIP", "7000", "12/07/26", hereticDescription("HTIC.WAD")}, listing_text::kHereticTag},
+      {{"HTIC.ZIP", "7000", "12/07/26", describedHereticWad("HTIC.WAD")},
+       listing_text::kHereticTag},
       {{"FREEDM1.ZIP", "1234567", "12/08/26",
         describedRealWad("/usr/share/games/doom/freedoom1.wad", "FREEDOOM1.WAD")},
        doomOne},
