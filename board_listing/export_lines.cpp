@@ -77,6 +77,22 @@ bool checkDescriptionLength(const std::string& text, size_t limit, const char* b
   return false;
 }
 
+bool addDescriptionLine(const std::string& text, size_t limit, const char* board, size_t line,
+                        Conversion& conversion) {
+  if (!checkDescriptionLength(text, limit, board, line, conversion)) return false;
+  conversion.files.back().description.push_back(text);
+  return true;
+}
+
+bool addFurtherLine(const ExportLine& line, size_t indent, size_t limit, const char* board,
+                    Conversion& conversion) {
+  if (conversion.files.empty()) {
+    failAt(conversion, line.number, "a description line before the first file name");
+    return false;
+  }
+  return addDescriptionLine(line.text.substr(indent), limit, board, line.number, conversion);
+}
+
 bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }

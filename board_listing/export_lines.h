@@ -36,6 +36,16 @@ bool checkTextBytes(const std::string& text, size_t line, Conversion& conversion
 bool checkDescriptionLength(const std::string& text, size_t limit, const char* board, size_t line,
                             Conversion& conversion);
 
+// Adds `text`, a description line from export line `line`, to the last file read; records a
+// fault instead when it is longer than `limit` (see checkDescriptionLength).
+bool addDescriptionLine(const std::string& text, size_t limit, const char* board, size_t line,
+                        Conversion& conversion);
+
+// Reads `line`, which starts with `indent` spaces, as a further description line of the last
+// file read; records a fault when no file came before it or when it is longer than `limit`.
+bool addFurtherLine(const ExportLine& line, size_t indent, size_t limit, const char* board,
+                    Conversion& conversion);
+
 bool startsWith(const std::string& text, const std::string& prefix);
 bool endsWith(const std::string& text, const std::string& suffix);
 // True when `text` holds at least `count` characters and the first `count` are spaces.
