@@ -19,6 +19,7 @@ namespace {
 using listing_text::boardEntry;
 using listing_text::boardListing;
 using listing_text::echoed;
+using listing_text::entries;
 using listing_text::fileNameLine;
 using listing_text::listDat;
 using listing_text::listDescription;
@@ -40,8 +41,6 @@ const std::string kNotFound = "File Not Found.  [ABORTING]\r\n";
 std::string countEcho(int count) {
   return std::to_string(count) + (count >= 2 ? " File(s)" : " File");
 }
-
-std::string entries(long long count) { return "Entries = " + std::to_string(count) + "\r\n"; }
 
 std::string runtimeError(const std::string& numberAndLocation) {
   return "Runtime error " + numberAndLocation + ".\r\n";
