@@ -30,6 +30,7 @@ using listing_text::versionLine;
 using test_support::cp437;
 using test_support::directoryNames;
 using test_support::dosLines;
+using test_support::permissionBitsOf;
 using test_support::readFile;
 using test_support::RunOptions;
 using test_support::RunResult;
@@ -460,12 +461,6 @@ TEST(Quillor, AConsoleThatCannotBeWrittenEndsTheRunWithTheWriteError) {
       << result.status;
   EXPECT_EQ(directoryNames(board.path),
             (std::vector<std::string>{"AREA1.LST", "AREA2.LST", "LIST.DAT"}));
-}
-
-mode_t permissionBitsOf(const std::string& path) {
-  struct stat info;
-  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
 }
 
 TEST(Quillor, ReplacesAnExistingListKeepingItsPermissionBits) {

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace quillor;
+using test_support::permissionBitsOf;
 using test_support::readFile;
 using test_support::ScratchDirectory;
 using test_support::writeFile;
@@ -101,12 +102,6 @@ struct Replacement {
     return writeText(*writer, text.data(), text.size(), kHere);
   }
 };
-
-mode_t permissionBitsOf(const std::string& path) {
-  struct stat info;
-  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
 
 TEST(TextWriterReplacement, ReplacesTheFileOnlyWhenClosed) {
   Replacement replacement;
