@@ -136,6 +136,13 @@ void nameForInterrupt(const TextWriter& writer, const char* path) {
   if (writer.interruptSlot >= 0) platform::removeOnInterrupt(writer.interruptSlot, path);
 }
 
+// Lets go of the temporary file once it is renamed or removed, or was never made: the interrupt
+// no longer names it, and the writer no longer holds its path.
+void forgetTemporary(TextWriter& writer) {
+  nameForInterrupt(writer, nullptr);
+  writer.temporaryPath[0] = '\0';
+}
+
 // Creates the temporary file that will replace `writer.targetPath`, in the same directory so
 // that the final rename stays on one file system, after removing what killed runs left there.
 // The name is given to the interrupt before the file exists, so that no moment passes in
@@ -169,8 +176,7 @@ RuntimeError createTemporary(TextWriter& writer, CodeLocation where) {
       writer.target = WriterTarget::replacement;
       return kNoError;
     }
-    nameForInterrupt(writer, nullptr);
-    writer.temporaryPath[0] = '\0';
+    forgetTemporary(writer);
     // A name that is taken (by another run, or left by one whose number this system gave
     // again) is passed over.
     if (error != platform::kErrorAlreadyExists) return platformFailure(error, name.text, where);
@@ -367,8 +373,7 @@ RuntimeError close(TextWriter& writer, CodeLocation where) {
       if (stepError != 0) return platformFailure(stepError, nullptr, where);
       stepError = platform::replaceFile(writer.temporaryPath, writer.targetPath);
       if (stepError != 0) return platformFailure(stepError, writer.targetPath, where);
-      nameForInterrupt(writer, nullptr);
-      writer.temporaryPath[0] = '\0';
+      forgetTemporary(writer);
       break;
     }
   }
@@ -382,8 +387,7 @@ void discard(TextWriter& writer) {
   if (writer.target == WriterTarget::replacement) {
     platform::closeFile(writer.file);
     platform::removeFile(writer.temporaryPath);
-    nameForInterrupt(writer, nullptr);
-    writer.temporaryPath[0] = '\0';
+    forgetTemporary(writer);
   } else if (writer.target == WriterTarget::deviceFile) {
     platform::closeFile(writer.file);
   }
