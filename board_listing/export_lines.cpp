@@ -10,12 +10,6 @@ constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr size_t kMaxCountDigits = 9;
 
-std::string byteName(unsigned char byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
-  return text;
-}
-
 // The first byte of `text` that the rule forbids, or text.size() when there is none.
 size_t forbiddenByte(const std::string& text, ControlBytes allowed) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -37,6 +31,12 @@ void failOnByte(unsigned char byte, size_t line, Conversion& conversion) {
 }
 
 }  // namespace
+
+std::string byteName(unsigned char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
 
 std::vector<ExportLine> splitLines(const std::string& bytes, ControlBytes allowed,
                                    Conversion& conversion) {

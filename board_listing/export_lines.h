@@ -19,6 +19,9 @@ enum class ControlBytes {
   none      // no byte below 0x20 at all (a board that deletes them from what it stores)
 };
 
+// A byte as a message names it: "0x" and two upper-case hexadecimal digits.
+std::string byteName(unsigned char byte);
+
 // Splits `bytes` into lines at LF; a CR right before the LF belongs to the line end, and a last
 // line without a line end counts too. A byte that no board writes into its export (see
 // ControlBytes) is a fault of the export: the quillor listing reader would take a Ctrl-Z for
