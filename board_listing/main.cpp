@@ -35,8 +35,7 @@ int convert(const Options& options) {
   if (!failed(conversion)) listing = writeListing(conversion, formatName(format).board);
   for (const std::string& notice : conversion.notices) report(notice);
   if (failed(conversion)) {
-    report((options.path.empty() ? std::string("standard input") : options.path) + ": " +
-           conversion.error + "; no listing written");
+    report(shownName(options.path) + ": " + conversion.error + "; no listing written");
     return kStatusBadExport;
   }
   problem = writeToStandardOutput(listing);
