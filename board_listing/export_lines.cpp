@@ -106,8 +106,6 @@ bool startsWithSpaces(const std::string& text, size_t count) {
   return text.size() >= count && text.find_first_not_of(' ') >= count;
 }
 
-bool allSpaces(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
-
 std::string trimRight(const std::string& text) {
   size_t end = text.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);

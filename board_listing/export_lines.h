@@ -53,7 +53,6 @@ bool startsWith(const std::string& text, const std::string& prefix);
 bool endsWith(const std::string& text, const std::string& suffix);
 // True when `text` holds at least `count` characters and the first `count` are spaces.
 bool startsWithSpaces(const std::string& text, size_t count);
-bool allSpaces(const std::string& text);
 std::string trimRight(const std::string& text);
 
 // Reads a count of decimal digits only (no sign, at most 9 digits); false otherwise.
