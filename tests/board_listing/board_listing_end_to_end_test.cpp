@@ -355,6 +355,9 @@ std::vector<BadExport> badExports() {
   const std::string overlong(51, 'x');
   std::string twoFiles = board_exports::synchronetList({files[1], files[9]}, "1K");
   BoardFile longLine = {"LONG.ZIP", "10", "12/12/26", {"short", overlong}};
+  BoardFile longFirstLine = {"LONG.ZIP", "10", "12/12/26", {overlong}};
+  BoardFile longestFirstLine = {"LONG.ZIP", "10", "12/12/26", {std::string(5001, 'x')}};
+  const std::string orphan = "a description line without its file";
   return {
       {"a JSON list cut short", "synchronet-json", json.substr(0, json.size() / 2),
        "line " + std::to_string(lineOfEnd(json.substr(0, json.size() / 2))) +
@@ -377,6 +380,24 @@ std::vector<BadExport> badExports() {
        board_exports::mysticList("Doom WADs", {longLine}),
        "line 9: a description line of 51 characters; Mystic writes at most 50: the file is "
        "not the export, or it is damaged"},
+      {"a first description line longer than Mystic stores", "mystic",
+       board_exports::mysticList("Doom WADs", {longFirstLine}),
+       "line 8: a description line of 51 characters; Mystic writes at most 50: the file is "
+       "not the export, or it is damaged"},
+      {"a first description line longer than Synchronet stores", "synchronet",
+       board_exports::synchronetList({longestFirstLine}, "10"),
+       "line 1: a description line of 5001 characters; Synchronet writes at most 5000: the file "
+       "is not the export, or it is damaged"},
+      {"a further line before the first file of a text list", "synchronet",
+       board_exports::spaces(33) + orphan + "\n" + board_exports::synchronetList({files[1]}, "1K"),
+       "line 1: a description line before the first file name"},
+      {"a first description line longer than WWIV keeps", "wwiv",
+       board_exports::wwivList("Doom WADs", {{"LONG.ZIP", "10", "12/12/26", {overlong + "xxxxx"}}}),
+       "line 5: a description line of 56 characters; WWIV writes at most 55: the file is not the "
+       "export, or it is damaged"},
+      {"a further line before the first file of a WWIV list", "wwiv",
+       board_exports::wwivList("Doom WADs", {}) + board_exports::spaces(18) + orphan + "\n",
+       "line 5: a description line before the first file name"},
       {"a Mystic list without its total lines", "mystic", mystic.substr(0, mystic.rfind("\n*")),
        "the list ends before its total lines: the export is cut short, or it is not a Mystic "
        "all-files list"},
