@@ -77,10 +77,13 @@ bool checkDescriptionLength(const std::string& text, size_t limit, const char* b
   return false;
 }
 
-bool addDescriptionLine(const std::string& text, size_t limit, const char* board, size_t line,
-                        Conversion& conversion) {
-  if (!checkDescriptionLength(text, limit, board, line, conversion)) return false;
-  conversion.files.back().description.push_back(text);
+bool addFile(const ListedFile& file, size_t limit, const char* board, size_t line,
+             Conversion& conversion) {
+  if (!file.description.empty() &&
+      !checkDescriptionLength(file.description[0], limit, board, line, conversion)) {
+    return false;
+  }
+  conversion.files.push_back(file);
   return true;
 }
 
@@ -90,7 +93,10 @@ bool addFurtherLine(const ExportLine& line, size_t indent, size_t limit, const c
     failAt(conversion, line.number, "a description line before the first file name");
     return false;
   }
-  return addDescriptionLine(line.text.substr(indent), limit, board, line.number, conversion);
+  std::string text = line.text.substr(indent);
+  if (!checkDescriptionLength(text, limit, board, line.number, conversion)) return false;
+  conversion.files.back().description.push_back(text);
+  return true;
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) {

@@ -39,10 +39,10 @@ bool checkTextBytes(const std::string& text, size_t line, Conversion& conversion
 bool checkDescriptionLength(const std::string& text, size_t limit, const char* board, size_t line,
                             Conversion& conversion);
 
-// Adds `text`, a description line from export line `line`, to the last file read; records a
-// fault instead when it is longer than `limit` (see checkDescriptionLength).
-bool addDescriptionLine(const std::string& text, size_t limit, const char* board, size_t line,
-                        Conversion& conversion);
+// Adds `file`, whose first line is export line `line`, after the files read; records a fault
+// instead when its first description line is longer than `limit` (see checkDescriptionLength).
+bool addFile(const ListedFile& file, size_t limit, const char* board, size_t line,
+             Conversion& conversion);
 
 // Reads `line`, which starts with `indent` spaces, as a further description line of the last
 // file read; records a fault when no file came before it or when it is longer than `limit`.

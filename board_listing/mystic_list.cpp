@@ -75,11 +75,7 @@ bool readFile(MysticReader& reader, const ExportLine& nameLine) {
            "expected the size, date and description of " + file.name);
     return false;
   }
-  std::vector<std::string> first = file.description;
-  file.description.clear();
-  reader.result.files.push_back(file);
-  if (!first.empty() && !addDescriptionLine(first[0], kMysticDescriptionLimit, kBoard,
-                                            sizeLine->number, reader.result)) {
+  if (!addFile(file, kMysticDescriptionLimit, kBoard, sizeLine->number, reader.result)) {
     return false;
   }
   while (reader.next < reader.lines.size() &&

@@ -78,12 +78,7 @@ Conversion readSynchronetList(const std::string& bytes) {
              "not a file line of a Synchronet list (name, size, date, description)");
       return result;
     }
-    if (!file.description.empty() &&
-        !checkDescriptionLength(file.description[0], kSynchronetDescriptionLimit, kBoard,
-                                line.number, result)) {
-      return result;
-    }
-    result.files.push_back(file);
+    if (!addFile(file, kSynchronetDescriptionLimit, kBoard, line.number, result)) return result;
   }
   checkFileCount(footerCount, result.files.size(), "the footer line", result);
   return result;

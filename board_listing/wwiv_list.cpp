@@ -75,12 +75,7 @@ Conversion readWwivList(const std::string& bytes) {
       failAt(result, line.number, "a line without a file name");
       return result;
     }
-    if (!file.description.empty() &&
-        !checkDescriptionLength(file.description[0], kWwivFirstLineLimit, kBoard, line.number,
-                                result)) {
-      return result;
-    }
-    result.files.push_back(file);
+    if (!addFile(file, kWwivFirstLineLimit, kBoard, line.number, result)) return result;
   }
   checkFileCount(stated, result.files.size(), "the header line", result);
   return result;
