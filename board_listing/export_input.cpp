@@ -23,9 +23,13 @@ std::string readStream(std::FILE* stream, const std::string& shownName, std::str
 
 }  // namespace
 
+std::string shownName(const std::string& path) {
+  return path.empty() ? std::string("standard input") : path;
+}
+
 std::string readExportBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
-  if (path.empty()) return readStream(stdin, "standard input", bytes);
+  if (path.empty()) return readStream(stdin, shownName(path), bytes);
   std::FILE* stream = std::fopen(path.c_str(), "rb");
   if (stream == nullptr) return "cannot open " + path;
   std::string problem = readStream(stream, path, bytes);

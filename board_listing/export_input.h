@@ -7,6 +7,9 @@
 // No board's export of one file area comes near this size; a larger input is not one.
 constexpr size_t kExportSizeLimit = 256u * 1024u * 1024u;
 
+// The name that messages give the export at `path`: the path, or "standard input" when empty.
+std::string shownName(const std::string& path);
+
 // Reads all of `path` (standard input when empty) into `bytes`. Returns the reason when it
 // cannot, else an empty text.
 std::string readExportBytes(const std::string& path, std::string& bytes);

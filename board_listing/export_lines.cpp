@@ -10,12 +10,6 @@ constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr size_t kMaxCountDigits = 9;
 
-std::string byteName(unsigned char byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
-  return text;
-}
-
 // The first byte of `text` that the rule forbids, or text.size() when there is none.
 size_t forbiddenByte(const std::string& text, ControlBytes allowed) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -37,6 +31,12 @@ void failOnByte(unsigned char byte, size_t line, Conversion& conversion) {
 }
 
 }  // namespace
+
+std::string byteName(unsigned char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
 
 std::vector<ExportLine> splitLines(const std::string& bytes, ControlBytes allowed,
                                    Conversion& conversion) {
@@ -77,6 +77,28 @@ bool checkDescriptionLength(const std::string& text, size_t limit, const char* b
   return false;
 }
 
+bool addFile(const ListedFile& file, size_t limit, const char* board, size_t line,
+             Conversion& conversion) {
+  if (!file.description.empty() &&
+      !checkDescriptionLength(file.description[0], limit, board, line, conversion)) {
+    return false;
+  }
+  conversion.files.push_back(file);
+  return true;
+}
+
+bool addFurtherLine(const ExportLine& line, size_t indent, size_t limit, const char* board,
+                    Conversion& conversion) {
+  if (conversion.files.empty()) {
+    failAt(conversion, line.number, "a description line before the first file name");
+    return false;
+  }
+  std::string text = line.text.substr(indent);
+  if (!checkDescriptionLength(text, limit, board, line.number, conversion)) return false;
+  conversion.files.back().description.push_back(text);
+  return true;
+}
+
 bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -89,8 +111,6 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 bool startsWithSpaces(const std::string& text, size_t count) {
   return text.size() >= count && text.find_first_not_of(' ') >= count;
 }
-
-bool allSpaces(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 std::string trimRight(const std::string& text) {
   size_t end = text.find_last_not_of(' ');

@@ -19,6 +19,9 @@ enum class ControlBytes {
   none      // no byte below 0x20 at all (a board that deletes them from what it stores)
 };
 
+// A byte as a message names it: "0x" and two upper-case hexadecimal digits.
+std::string byteName(unsigned char byte);
+
 // Splits `bytes` into lines at LF; a CR right before the LF belongs to the line end, and a last
 // line without a line end counts too. A byte that no board writes into its export (see
 // ControlBytes) is a fault of the export: the quillor listing reader would take a Ctrl-Z for
@@ -36,11 +39,20 @@ bool checkTextBytes(const std::string& text, size_t line, Conversion& conversion
 bool checkDescriptionLength(const std::string& text, size_t limit, const char* board, size_t line,
                             Conversion& conversion);
 
+// Adds `file`, whose first line is export line `line`, after the files read; records a fault
+// instead when its first description line is longer than `limit` (see checkDescriptionLength).
+bool addFile(const ListedFile& file, size_t limit, const char* board, size_t line,
+             Conversion& conversion);
+
+// Reads `line`, which starts with `indent` spaces, as a further description line of the last
+// file read; records a fault when no file came before it or when it is longer than `limit`.
+bool addFurtherLine(const ExportLine& line, size_t indent, size_t limit, const char* board,
+                    Conversion& conversion);
+
 bool startsWith(const std::string& text, const std::string& prefix);
 bool endsWith(const std::string& text, const std::string& suffix);
 // True when `text` holds at least `count` characters and the first `count` are spaces.
 bool startsWithSpaces(const std::string& text, size_t count);
-bool allSpaces(const std::string& text);
 std::string trimRight(const std::string& text);
 
 // Reads a count of decimal digits only (no sign, at most 9 digits); false otherwise.

@@ -8,13 +8,14 @@
 #include "board_listing/export_input.h"
 #include "board_listing/listing_writer.h"
 #include "platform/platform.h"
+#include "version.h"
 
 namespace {
 
 constexpr int kStatusDone = 0;
 constexpr int kStatusBadExport = 1;
 constexpr int kStatusBadCommandLine = 2;
-constexpr char kVersionText[] = "board-listing 1.1b\n";
+constexpr char kVersionText[] = "board-listing " BRISKA_QUILLOR_VERSION "\n";
 
 void report(const std::string& message) {
   std::fprintf(stderr, "board-listing: %s\n", message.c_str());
@@ -35,8 +36,7 @@ int convert(const Options& options) {
   if (!failed(conversion)) listing = writeListing(conversion, formatName(format).board);
   for (const std::string& notice : conversion.notices) report(notice);
   if (failed(conversion)) {
-    report((options.path.empty() ? std::string("standard input") : options.path) + ": " +
-           conversion.error + "; no listing written");
+    report(shownName(options.path) + ": " + conversion.error + "; no listing written");
     return kStatusBadExport;
   }
   problem = writeToStandardOutput(listing);

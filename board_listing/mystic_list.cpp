@@ -59,14 +59,6 @@ bool expectCount(MysticReader& reader, const std::string& prefix, size_t& count)
   return false;
 }
 
-bool readDescriptionLine(MysticReader& reader, const std::string& text, size_t line) {
-  if (!checkDescriptionLength(text, kMysticDescriptionLimit, kBoard, line, reader.result)) {
-    return false;
-  }
-  reader.result.files.back().description.push_back(text);
-  return true;
-}
-
 // One file: its name line, its size line and its further lines.
 bool readFile(MysticReader& reader, const ExportLine& nameLine) {
   if (nameLine.text.empty() || nameLine.text[0] == ' ') {
@@ -83,14 +75,15 @@ bool readFile(MysticReader& reader, const ExportLine& nameLine) {
            "expected the size, date and description of " + file.name);
     return false;
   }
-  std::vector<std::string> first = file.description;
-  file.description.clear();
-  reader.result.files.push_back(file);
-  if (!first.empty() && !readDescriptionLine(reader, first[0], sizeLine->number)) return false;
+  if (!addFile(file, kMysticDescriptionLimit, kBoard, sizeLine->number, reader.result)) {
+    return false;
+  }
   while (reader.next < reader.lines.size() &&
          startsWithSpaces(reader.lines[reader.next].text, kIndent)) {
     const ExportLine& line = reader.lines[reader.next++];
-    if (!readDescriptionLine(reader, line.text.substr(kIndent), line.number)) return false;
+    if (!addFurtherLine(line, kIndent, kMysticDescriptionLimit, kBoard, reader.result)) {
+      return false;
+    }
   }
   return true;
 }

@@ -1,7 +1,5 @@
 #include "board_listing/synchronet_json.h"
 
-#include <cstdio>
-
 #include "board_listing/export_lines.h"
 #include "board_listing/synchronet_list.h"
 
@@ -43,9 +41,7 @@ bool unexpected(const JsonCursor& cursor, Conversion& conversion) {
     unsigned char c = static_cast<unsigned char>(current(cursor));
     std::string shown(1, static_cast<char>(c));
     if (c < kFirstPrintable || c >= kFirstUnprintable) {
-      char name[8];
-      std::snprintf(name, sizeof name, "0x%02X", c);
-      shown = std::string("the byte ") + name;
+      shown = "the byte " + byteName(c);
     } else {
       shown = "'" + shown + "'";
     }

@@ -64,15 +64,8 @@ Conversion readSynchronetList(const std::string& bytes) {
   lines.pop_back();
   for (const ExportLine& line : lines) {
     if (startsWithSpaces(line.text, kIndent)) {
-      if (result.files.empty()) {
-        failAt(result, line.number, "a description line before the first file name");
+      if (!addFurtherLine(line, kIndent, kSynchronetDescriptionLimit, kBoard, result))
         return result;
-      }
-      std::string text = line.text.substr(kIndent);
-      if (!checkDescriptionLength(text, kSynchronetDescriptionLimit, kBoard, line.number, result)) {
-        return result;
-      }
-      result.files.back().description.push_back(text);
       continue;
     }
     if (line.text.empty() || line.text[0] == ' ') {
@@ -85,12 +78,7 @@ Conversion readSynchronetList(const std::string& bytes) {
              "not a file line of a Synchronet list (name, size, date, description)");
       return result;
     }
-    if (!file.description.empty() &&
-        !checkDescriptionLength(file.description[0], kSynchronetDescriptionLimit, kBoard,
-                                line.number, result)) {
-      return result;
-    }
-    result.files.push_back(file);
+    if (!addFile(file, kSynchronetDescriptionLimit, kBoard, line.number, result)) return result;
   }
   checkFileCount(footerCount, result.files.size(), "the footer line", result);
   return result;

@@ -66,15 +66,7 @@ Conversion readWwivList(const std::string& bytes) {
   for (size_t i = kHeaderLines; i < lines.size(); ++i) {
     const ExportLine& line = lines[i];
     if (startsWithSpaces(line.text, kIndent)) {
-      if (result.files.empty()) {
-        failAt(result, line.number, "a description line before the first file name");
-        return result;
-      }
-      std::string text = line.text.substr(kIndent);
-      if (!checkDescriptionLength(text, kWwivFurtherLineLimit, kBoard, line.number, result)) {
-        return result;
-      }
-      result.files.back().description.push_back(text);
+      if (!addFurtherLine(line, kIndent, kWwivFurtherLineLimit, kBoard, result)) return result;
       continue;
     }
     ListedFile file;
@@ -83,12 +75,7 @@ Conversion readWwivList(const std::string& bytes) {
       failAt(result, line.number, "a line without a file name");
       return result;
     }
-    if (!file.description.empty() &&
-        !checkDescriptionLength(file.description[0], kWwivFirstLineLimit, kBoard, line.number,
-                                result)) {
-      return result;
-    }
-    result.files.push_back(file);
+    if (!addFile(file, kWwivFirstLineLimit, kBoard, line.number, result)) return result;
   }
   checkFileCount(stated, result.files.size(), "the header line", result);
   return result;

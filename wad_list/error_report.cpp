@@ -4,6 +4,7 @@
 
 #include "platform/platform.h"
 #include "wad_list/code_locations.h"
+#include "wad_list/list_description.h"
 
 namespace quillor {
 
@@ -17,9 +18,7 @@ constexpr char kSeparator[] = ": ";
 constexpr char kReportEnd[] = "\n";
 constexpr char kStandardOutputName[] = "standard output";
 constexpr char kStandardInputName[] = "standard input";
-constexpr char kSettingsName[] = "LIST.DAT";
-constexpr char kDescriptionName[] = "file_id.diz";
-constexpr char kSettingsMissing[] = "LIST.DAT not found in ";
+constexpr char kSettingsMissing[] = " not found in ";
 constexpr char kUnknownDirectory[] = "the current directory";
 constexpr char kAlsoListing[] = "it is also listing ";
 constexpr char kAlsoListingEnd[] = " of LIST.DAT; nothing was written";
@@ -133,6 +132,7 @@ void writeFailureReport(TextWriter& errors, const RuntimeError& error, const Lis
 void writeSettingsMissingReport(TextWriter& errors) {
   char directory[kPathBufferSize];
   RuntimeError result = writeText(errors, kProgramPrefix, kUnreported);
+  if (!failed(result)) result = writeText(errors, kSettingsName, kUnreported);
   if (!failed(result)) result = writeText(errors, kSettingsMissing, kUnreported);
   if (!failed(result)) {
     result = platform::currentDirectory(directory, sizeof directory) == 0

@@ -11,8 +11,6 @@ constexpr CodeLocation kAtWriteText = locationOf(Site::writeDescriptionText);
 constexpr CodeLocation kAtWriteCount = locationOf(Site::writeDescriptionCount);
 constexpr CodeLocation kAtClose = locationOf(Site::closeDescription);
 
-constexpr char kDescriptionName[] = "file_id.diz";
-
 // Lines 1 to 6; line 6 is empty. Line 7 gives the count between the two texts below.
 constexpr const char* kFixedLines[] = {
     "\xFE COMPLETE LIST of Available WADs",

@@ -10,6 +10,9 @@
 
 namespace quillor {
 
+// The master list's description, in the current directory.
+constexpr char kDescriptionName[] = "file_id.diz";
+
 // Writes file_id.diz in the current directory through `file`, replacing an earlier one as a
 // whole, and closes it. Its last line gives `entryCount`.
 RuntimeError writeListDescription(TextWriter& file, int64_t entryCount);

@@ -23,7 +23,6 @@ constexpr CodeLocation kAtCloseSettings = locationOf(Site::closeSettings);
 constexpr CodeLocation kAtNotFoundMessage = locationOf(Site::notFoundMessage);
 constexpr CodeLocation kAtDestinationIsListing = locationOf(Site::destinationIsListing);
 
-constexpr char kSettingsName[] = "LIST.DAT";
 constexpr char kNotFoundMessage[] = "File Not Found.  [ABORTING]";
 constexpr char kFoundMessage[] = ".Dat file located.  Reading...";
 constexpr char kDestinationLabel[] = "Destination = ";

@@ -20,6 +20,8 @@
 
 namespace quillor {
 
+// The settings file, in the current directory.
+constexpr char kSettingsName[] = "LIST.DAT";
 constexpr size_t kAutoDizCapacity = 255;
 // A single digit gives the number of listings, so no more than nine are ever read.
 constexpr size_t kMaxListingCount = 9;

@@ -65,6 +65,13 @@ void appendTo(PathText& path, const char* text, size_t count) {
   path.length += count;
 }
 
+// Ends the path with its terminating zero; false when it grew longer than kMaxPathLength.
+bool finishPath(PathText& path) {
+  if (path.length > kMaxPathLength) return false;
+  path.text[path.length] = '\0';
+  return true;
+}
+
 // The digits at `text` up to the first character that is not one, as a number; `count` is how
 // many there were (0 when there were none or too many for a process number).
 unsigned long parseDigits(const char* text, size_t& count) {
@@ -108,8 +115,7 @@ void removeStaleTemporaries(const TextWriter& writer) {
   PathText directory;
   appendTo(directory, writer.targetPath, directoryLength);
   if (directoryLength == 0) appendTo(directory, kCurrentDirectory, sizeof kCurrentDirectory - 1);
-  if (directory.length > kMaxPathLength) return;
-  directory.text[directory.length] = '\0';
+  if (!finishPath(directory)) return;
   platform::DirectoryListing listing;
   if (platform::openDirectory(directory.text, listing) != 0) return;
   int error = 0;
@@ -119,8 +125,7 @@ void removeStaleTemporaries(const TextWriter& writer) {
     PathText stale;
     appendTo(stale, writer.targetPath, directoryLength);
     appendTo(stale, name, std::strlen(name));
-    if (stale.length > kMaxPathLength) continue;
-    stale.text[stale.length] = '\0';
+    if (!finishPath(stale)) continue;
     bool removed = false;
     (void)platform::removeIfWriterGone(stale.text, processNumber, removed);
   }
@@ -129,6 +134,13 @@ void removeStaleTemporaries(const TextWriter& writer) {
 // Names `writer.temporaryPath` for removal by an interrupt, or (null) no longer.
 void nameForInterrupt(const TextWriter& writer, const char* path) {
   if (writer.interruptSlot >= 0) platform::removeOnInterrupt(writer.interruptSlot, path);
+}
+
+// Lets go of the temporary file once it is renamed or removed, or was never made: the interrupt
+// no longer names it, and the writer no longer holds its path.
+void forgetTemporary(TextWriter& writer) {
+  nameForInterrupt(writer, nullptr);
+  writer.temporaryPath[0] = '\0';
 }
 
 // Creates the temporary file that will replace `writer.targetPath`, in the same directory so
@@ -150,10 +162,7 @@ RuntimeError createTemporary(TextWriter& writer, CodeLocation where) {
     appendTo(name, kTemporaryNumberSeparator, sizeof kTemporaryNumberSeparator - 1);
     appendTo(name, attemptText, attemptDigits);
     appendTo(name, kTemporarySuffix, sizeof kTemporarySuffix - 1);
-    if (name.length > kMaxPathLength) {
-      return platformFailure(platform::kErrorNameTooLong, nullptr, where);
-    }
-    name.text[name.length] = '\0';
+    if (!finishPath(name)) return platformFailure(platform::kErrorNameTooLong, nullptr, where);
     // The slot is cleared while the path changes, so that an interrupt never sees half a name.
     nameForInterrupt(writer, nullptr);
     std::memcpy(writer.temporaryPath, name.text, name.length + 1);
@@ -167,8 +176,7 @@ RuntimeError createTemporary(TextWriter& writer, CodeLocation where) {
       writer.target = WriterTarget::replacement;
       return kNoError;
     }
-    nameForInterrupt(writer, nullptr);
-    writer.temporaryPath[0] = '\0';
+    forgetTemporary(writer);
     // A name that is taken (by another run, or left by one whose number this system gave
     // again) is passed over.
     if (error != platform::kErrorAlreadyExists) return platformFailure(error, name.text, where);
@@ -365,8 +373,7 @@ RuntimeError close(TextWriter& writer, CodeLocation where) {
       if (stepError != 0) return platformFailure(stepError, nullptr, where);
       stepError = platform::replaceFile(writer.temporaryPath, writer.targetPath);
       if (stepError != 0) return platformFailure(stepError, writer.targetPath, where);
-      nameForInterrupt(writer, nullptr);
-      writer.temporaryPath[0] = '\0';
+      forgetTemporary(writer);
       break;
     }
   }
@@ -380,8 +387,7 @@ void discard(TextWriter& writer) {
   if (writer.target == WriterTarget::replacement) {
     platform::closeFile(writer.file);
     platform::removeFile(writer.temporaryPath);
-    nameForInterrupt(writer, nullptr);
-    writer.temporaryPath[0] = '\0';
+    forgetTemporary(writer);
   } else if (writer.target == WriterTarget::deviceFile) {
     platform::closeFile(writer.file);
   }

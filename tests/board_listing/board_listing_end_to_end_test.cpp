@@ -40,14 +40,16 @@ std::vector<std::string> runBriska(const ScratchDirectory& work, const std::stri
   return lines;
 }
 
-// briska's FILE_ID.DIZ for a WAD with `mapMarkers` and four player and four deathmatch starts,
-// below which the uploader's `authorLines` are kept.
+// briska's FILE_ID.DIZ for a WAD with `mapMarkers`, four player and four deathmatch starts and
+// then `otherLumps`, below which the uploader's `authorLines` are kept.
 std::vector<std::string> describedWad(const std::string& wadName,
                                       const std::vector<std::string>& mapMarkers,
-                                      const std::vector<std::string>& authorLines = {}) {
+                                      const std::vector<std::string>& authorLines = {},
+                                      const std::vector<test_support::Lump>& otherLumps = {}) {
   ScratchDirectory work;
   std::vector<test_support::Lump> lumps = test_support::markers(mapMarkers);
   lumps.push_back({"THINGS", test_support::thingsLump({1, 2, 3, 4, 11, 11, 11, 11})});
+  lumps.insert(lumps.end(), otherLumps.begin(), otherLumps.end());
   writeFile(work.file(wadName), test_support::buildWad(lumps));
   if (!authorLines.empty()) writeFile(work.file("FILE_ID.DIZ"), dosLines(authorLines));
   return runBriska(work, wadName);
@@ -60,10 +62,13 @@ std::vector<std::string> describedRealWad(const std::string& path, const std::st
   return runBriska(work, wadName);
 }
 
-// A Heretic description as briska writes it for a Heretic WAD: its version value "HERETIC".
-std::vector<std::string> hereticDescription(const std::string& wadName) {
-  std::vector<std::string> lines = describedWad(wadName, {"E1M1"});
-  if (lines.size() >= 2) lines[1] = cp437("■ Version         : HERETIC");
+// briska's FILE_ID.DIZ for a small Heretic WAD: E1M1 with Heretic's menu title, one of its
+// music lumps and two of its sounds. Its version line is the one that earns the Heretic tag.
+std::vector<std::string> describedHereticWad(const std::string& wadName) {
+  std::vector<std::string> lines = describedWad(
+      wadName, {"E1M1"}, {},
+      {{"M_HTIC", "title"}, {"MUS_E1M1", "music"}, {"GLDHIT", "sound"}, {"AMB11", "sound"}});
+  EXPECT_EQ(lines.size() >= 2 ? lines[1] : "", cp437("■ Version         : HERETIC")) << wadName;
   return lines;
 }
 
@@ -89,7 +94,8 @@ std::vector<AreaFile> fileArea() {
        doomOne},
       {{"NOMAPS.ZIP", "512", "12/05/26", describedWad("NOMAPS.WAD", {})}, doomOne},
       {{"EMPTY.ZIP", "10", "12/06/26", {}}, ""},
-      {{"HTIC.ZIP", "7000", "12/07/26", hereticDescription("HTIC.WAD")}, listing_text::kHereticTag},
+      {{"HTIC.ZIP", "7000", "12/07/26", describedHereticWad("HTIC.WAD")},
+       listing_text::kHereticTag},
       {{"FREEDM1.ZIP", "1234567", "12/08/26",
         describedRealWad("/usr/share/games/doom/freedoom1.wad", "FREEDOOM1.WAD")},
        doomOne},
@@ -349,6 +355,9 @@ std::vector<BadExport> badExports() {
   const std::string overlong(51, 'x');
   std::string twoFiles = board_exports::synchronetList({files[1], files[9]}, "1K");
   BoardFile longLine = {"LONG.ZIP", "10", "12/12/26", {"short", overlong}};
+  BoardFile longFirstLine = {"LONG.ZIP", "10", "12/12/26", {overlong}};
+  BoardFile longestFirstLine = {"LONG.ZIP", "10", "12/12/26", {std::string(5001, 'x')}};
+  const std::string orphan = "a description line without its file";
   return {
       {"a JSON list cut short", "synchronet-json", json.substr(0, json.size() / 2),
        "line " + std::to_string(lineOfEnd(json.substr(0, json.size() / 2))) +
@@ -371,6 +380,24 @@ std::vector<BadExport> badExports() {
        board_exports::mysticList("Doom WADs", {longLine}),
        "line 9: a description line of 51 characters; Mystic writes at most 50: the file is "
        "not the export, or it is damaged"},
+      {"a first description line longer than Mystic stores", "mystic",
+       board_exports::mysticList("Doom WADs", {longFirstLine}),
+       "line 8: a description line of 51 characters; Mystic writes at most 50: the file is "
+       "not the export, or it is damaged"},
+      {"a first description line longer than Synchronet stores", "synchronet",
+       board_exports::synchronetList({longestFirstLine}, "10"),
+       "line 1: a description line of 5001 characters; Synchronet writes at most 5000: the file "
+       "is not the export, or it is damaged"},
+      {"a further line before the first file of a text list", "synchronet",
+       board_exports::spaces(33) + orphan + "\n" + board_exports::synchronetList({files[1]}, "1K"),
+       "line 1: a description line before the first file name"},
+      {"a first description line longer than WWIV keeps", "wwiv",
+       board_exports::wwivList("Doom WADs", {{"LONG.ZIP", "10", "12/12/26", {overlong + "xxxxx"}}}),
+       "line 5: a description line of 56 characters; WWIV writes at most 55: the file is not the "
+       "export, or it is damaged"},
+      {"a further line before the first file of a WWIV list", "wwiv",
+       board_exports::wwivList("Doom WADs", {}) + board_exports::spaces(18) + orphan + "\n",
+       "line 5: a description line before the first file name"},
       {"a Mystic list without its total lines", "mystic", mystic.substr(0, mystic.rfind("\n*")),
        "the list ends before its total lines: the export is cut short, or it is not a Mystic "
        "all-files list"},

@@ -41,6 +41,16 @@ doom1_description() {
     "$G Replaces        : E1M1 " "$G Player: 1"$'\xF9[\xFB] 2\xF9[ ] 3\xF9[ ] 4\xF9[ ]' \
     "$G Described by BRISKA v1.1b"
 }
+# A Heretic WAD: E1M1 with starts for players 1 and 2, four deathmatch starts and a Sabreclaw,
+# Heretic's menu title, one of its music lumps and one of its sounds.
+heretic_wad() { make_wad "$1" PWAD E1M1 THINGS:1,2,11,11,11,11,90 M_HTIC MUS_E1M1 GLDHIT; }
+heretic_description() {
+  dos "$G WAD Filename    : $1" "$G Version         : HERETIC" \
+    "$G Deathmatch Play : Yes, 4 starts" "$G Cooperative     : No" \
+    "$G New Music       : Yes, 1 new" "$G New Sounds      : Yes, 1 new" \
+    "$G Replaces        : E1M1 " "$G Player: 1"$'\xF9[\xFB] 2\xF9[\xFB] 3\xF9[ ] 4\xF9[ ]' \
+    "$G Described by BRISKA v1.1b"
+}
 separator() { dos $'\xC4\xC4Original DIZ:'"$(printf '\xC4%.0s' {1..19})"; }
 
 # new_case NAME: a fresh board directory (the tester's working directory), upload directory,
@@ -224,6 +234,13 @@ described_arj() {
   (cd "$dir/src" && arj a -r -y "$dir/upload/KEEP.ARJ" README.TXT maps/KEEP.WAD FILE_ID.DIZ >/dev/null)
   { doom2_description KEEP.WAD; separator; dos 'an ARJ of old'; } >"$dir/expected"
 }
+# A Heretic WAD gets briska's Heretic description, the author's text below it.
+described_heretic() {
+  heretic_wad "$dir/src/HTIC.WAD"
+  dos 'A Heretic level by the author' >"$dir/src/FILE_ID.DIZ"
+  (cd "$dir/src" && zip -q -X "$dir/upload/HTIC.ZIP" HTIC.WAD FILE_ID.DIZ)
+  { heretic_description HTIC.WAD; separator; dos 'A Heretic level by the author'; } >"$dir/expected"
+}
 
 # builder | upload | entries afterwards | WAD entry
 described_cases=(
@@ -240,6 +257,7 @@ described_cases=(
   "described_zip_deflate64|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_7z|LEVELS.7Z|E1.WAD FILE_ID.DIZ KEEP.WAD readme.txt|E1.WAD"
   "described_arj|KEEP.ARJ|FILE_ID.DIZ README.TXT maps/KEEP.WAD|maps/KEEP.WAD"
+  "described_heretic|HTIC.ZIP|FILE_ID.DIZ HTIC.WAD|HTIC.WAD"
 )
 
 # zip_entry_line ARCHIVE NAME: zipinfo's line of the entry (sizes, method, time).

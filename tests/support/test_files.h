@@ -2,6 +2,8 @@
 #ifndef TESTS_SUPPORT_TEST_FILES_H
 #define TESTS_SUPPORT_TEST_FILES_H
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ struct ScratchDirectory {
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);
+// The permission bits (07777) of the entry that `path` leads to; a failed stat fails the test.
+mode_t permissionBitsOf(const std::string& path);
 // The names in a directory, sorted, without "." and "..".
 std::vector<std::string> directoryNames(const std::string& path);
 

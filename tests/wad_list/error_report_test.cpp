@@ -2,22 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
+
+#include "tests/wad_list/memory_output.h"
 
 namespace {
 
 using namespace quillor;
+using memory_output::MemoryOutput;
 
 constexpr CodeLocation kHere = {0x00AB, 0x0CDE};
 
 std::string shown(const std::string& path) {
-  char area[256];
-  auto writer = std::make_unique<TextWriter>();
-  attachMemory(*writer, area, sizeof area);
-  EXPECT_FALSE(failed(writeVisiblePath(*writer, path.data(), path.size(), kHere)));
-  EXPECT_FALSE(failed(flush(*writer, kHere)));
-  return std::string(area, writer->memoryLength);
+  MemoryOutput output;
+  EXPECT_FALSE(failed(writeVisiblePath(*output.writer, path.data(), path.size(), kHere)));
+  return output.text();
 }
 
 TEST(ErrorReport, ShowsAPathAsItIsOnlyWhenEveryCharacterShows) {

@@ -88,6 +88,11 @@ inline std::string echoed(const std::string& destination, const std::string& aut
   return test_support::dosLines(lines);
 }
 
+// The list builder's console line after the scan: how many entries the master list holds.
+inline std::string entries(long long count) {
+  return "Entries = " + std::to_string(count) + "\r\n";
+}
+
 // The master list's own file_id.diz for a list of `count` entries.
 inline std::string listDescription(long long count) {
   using test_support::cp437;

@@ -19,6 +19,7 @@ namespace {
 using listing_text::boardEntry;
 using listing_text::boardListing;
 using listing_text::echoed;
+using listing_text::entries;
 using listing_text::fileNameLine;
 using listing_text::listDat;
 using listing_text::listDescription;
@@ -29,6 +30,7 @@ using listing_text::versionLine;
 using test_support::cp437;
 using test_support::directoryNames;
 using test_support::dosLines;
+using test_support::permissionBitsOf;
 using test_support::readFile;
 using test_support::RunOptions;
 using test_support::RunResult;
@@ -40,8 +42,6 @@ const std::string kNotFound = "File Not Found.  [ABORTING]\r\n";
 std::string countEcho(int count) {
   return std::to_string(count) + (count >= 2 ? " File(s)" : " File");
 }
-
-std::string entries(long long count) { return "Entries = " + std::to_string(count) + "\r\n"; }
 
 std::string runtimeError(const std::string& numberAndLocation) {
   return "Runtime error " + numberAndLocation + ".\r\n";
@@ -461,12 +461,6 @@ TEST(Quillor, AConsoleThatCannotBeWrittenEndsTheRunWithTheWriteError) {
       << result.status;
   EXPECT_EQ(directoryNames(board.path),
             (std::vector<std::string>{"AREA1.LST", "AREA2.LST", "LIST.DAT"}));
-}
-
-mode_t permissionBitsOf(const std::string& path) {
-  struct stat info;
-  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
 }
 
 TEST(Quillor, ReplacesAnExistingListKeepingItsPermissionBits) {

@@ -23,6 +23,7 @@ namespace {
 using listing_text::boardEntry;
 using listing_text::boardListing;
 using listing_text::echoed;
+using listing_text::entries;
 using listing_text::fileNameLine;
 using listing_text::listDat;
 using listing_text::listedFirstLine;
@@ -39,8 +40,6 @@ using test_support::writeFile;
 RunResult runQuillor(const ScratchDirectory& board, const RunOptions& options = {}) {
   return test_support::runProgram(test_support::quillorProgram(), {}, board.path, options);
 }
-
-std::string entries(long long count) { return "Entries = " + std::to_string(count) + "\r\n"; }
 
 // A case that can hang gets this long before the run is killed and the case fails.
 constexpr int kHangSeconds = 10;

@@ -9,27 +9,18 @@
 #include <vector>
 
 #include "tests/support/test_files.h"
+#include "tests/wad_list/memory_output.h"
 
 namespace {
 
 using namespace quillor;
+using memory_output::MemoryOutput;
+using test_support::permissionBitsOf;
 using test_support::readFile;
 using test_support::ScratchDirectory;
 using test_support::writeFile;
 
 constexpr CodeLocation kHere = {0x00AB, 0x0CDE};
-
-struct MemoryOutput {
-  char area[256] = {};
-  std::unique_ptr<TextWriter> writer = std::make_unique<TextWriter>();
-
-  MemoryOutput() { attachMemory(*writer, area, sizeof area); }
-
-  std::string text() {
-    EXPECT_FALSE(failed(flush(*writer, kHere)));
-    return std::string(area, writer->memoryLength);
-  }
-};
 
 TEST(TextWriter, WritesNumbersInDecimalWithoutPadding) {
   struct Case {
@@ -101,12 +92,6 @@ struct Replacement {
     return writeText(*writer, text.data(), text.size(), kHere);
   }
 };
-
-mode_t permissionBitsOf(const std::string& path) {
-  struct stat info;
-  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
 
 TEST(TextWriterReplacement, ReplacesTheFileOnlyWhenClosed) {
   Replacement replacement;
