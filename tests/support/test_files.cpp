@@ -1,7 +1,6 @@
 #include "tests/support/test_files.h"
 
 #include <dirent.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,7 +66,7 @@ bool exists(const std::string& path) {
 
 mode_t permissionBitsOf(const std::string& path) {
   struct stat info;
-  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  if (stat(path.c_str(), &info) != 0) return kNoPermissionBits;
   return info.st_mode & 07777;
 }
 

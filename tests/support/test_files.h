@@ -26,7 +26,9 @@ struct ScratchDirectory {
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 bool exists(const std::string& path);
-// The permission bits (07777) of the entry that `path` leads to; a failed stat fails the test.
+// The permission bits (07777) of the entry that `path` leads to, or kNoPermissionBits, which no
+// entry has, when it cannot be examined (so that the caller's comparison fails and shows it).
+constexpr mode_t kNoPermissionBits = 010000;
 mode_t permissionBitsOf(const std::string& path);
 // The names in a directory, sorted, without "." and "..".
 std::vector<std::string> directoryNames(const std::string& path);
