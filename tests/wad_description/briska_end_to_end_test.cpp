@@ -535,7 +535,7 @@ TEST(Briska, DescribesTheFreedoomWadsExactly) {
     Briska briska;
     writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
     RunResult result = briska.run({c.path});
-    EXPECT_EQ(result.status, 0) << c.path;
+    EXPECT_EQ(result.status, 0) << c.path << ": " << result.errors;
     EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), c.generated + kSeparator + kAuthorText)
         << c.path;
     EXPECT_EQ(result.output, console(c.generated, kSeparator + kAuthorText)) << c.path;

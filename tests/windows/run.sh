@@ -71,4 +71,8 @@ export PROGRAM_RUNNER=$wine
 # The tests drop to "nobody" themselves, so their runner only points Wine at nobody's prefix.
 export PROGRAM_RUNNER_UNPRIVILEGED="${nobody_environment[*]} $wine"
 export PROGRAM_RUNNER_ISOLATED="env WINEPREFIX=$scratch/isolated $wine"
-ctest --test-dir "$build" --label-regex end_to_end --output-on-failure --parallel "$(nproc)"
+# Wine now and then fails to start a program at all under load (status 1, not a byte of
+# output, not even the banner), so a failed test gets one more try; ctest names each test that
+# needed it, and a test that fails twice fails the run.
+ctest --test-dir "$build" --label-regex end_to_end --output-on-failure --parallel "$(nproc)" \
+  --repeat until-pass:2
