@@ -226,5 +226,5 @@ Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
   append(trailer, trailerLine, kTrailerLineLength);
   append(trailer, "\n");
   emitLine(sink, trailer.text, trailer.length, trailer.text, kTrailerLineLength);
-  return sink.file.error == 0 ? Outcome::done : Outcome::temporaryNotWritten;
+  return sink.file.text.output.error == 0 ? Outcome::done : Outcome::temporaryNotWritten;
 }

@@ -263,7 +263,7 @@ Outcome openWadFile(const char* path, platform::FileHandle& handle, WadStream& s
       status.kind != platform::EntryKind::regular) {
     return Outcome::wadNotOpened;
   }
-  attach(stream, fileSource(handle.fd), status.size);
+  attach(stream, file_io::descriptorSource(handle.fd), status.size);
   return Outcome::done;
 }
 

@@ -13,7 +13,7 @@ bool refillWindow(WadStream& stream, uint64_t position) {
   stream.windowStart = position;
   stream.cursor = 0;
   size_t got = 0;
-  int error = readSourceAt(stream.source, position, stream.buffer, wanted, got);
+  int error = file_io::readAt(stream.source, position, stream.buffer, wanted, got);
   stream.windowLength = got;
   if (error != 0 || got == 0) {
     stream.size = position;
@@ -24,7 +24,7 @@ bool refillWindow(WadStream& stream, uint64_t position) {
 
 }  // namespace
 
-void attach(WadStream& stream, const ByteSource& source, uint64_t size) {
+void attach(WadStream& stream, const file_io::ByteSource& source, uint64_t size) {
   stream.source = source;
   stream.size = size;
   stream.windowStart = 0;
