@@ -9,6 +9,8 @@
 #include "wad_description/description_carry_over.h"
 #include "wad_description/description_writer.h"
 
+using namespace briska;
+
 namespace {
 
 constexpr char kCtrlZ = '\x1A';

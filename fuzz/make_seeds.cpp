@@ -24,6 +24,8 @@
 #include "wad_description/wad_stream.h"
 #include "wad_description/wad_survey.h"
 
+using namespace briska;
+
 namespace {
 
 using test_support::buildWad;

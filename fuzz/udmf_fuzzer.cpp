@@ -7,6 +7,8 @@
 #include "wad_description/udmf_scanner.h"
 #include "wad_description/wad_stream.h"
 
+using namespace briska;
+
 namespace {
 
 constexpr size_t kReadLimits[] = {1, 2, 3, 5, 16, 100, 4096};

@@ -16,6 +16,8 @@
 #include "wad_description/wad_stream.h"
 #include "wad_description/wad_survey.h"
 
+using namespace briska;
+
 namespace {
 
 constexpr char kNameLine[] = "\xFE WAD Filename    : FUZZ.WAD\r\n";

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace briska {
+
 const char separatorLine[] =
     "\xC4\xC4Original DIZ:\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
     "\xC4\n";
@@ -112,3 +114,5 @@ Outcome carryOverPreviousDescription(DescriptionSink& sink, PreviousDescription&
   }
   return replaceDescription(sink.file, previous);
 }
+
+}  // namespace briska

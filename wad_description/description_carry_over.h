@@ -10,6 +10,8 @@
 #include "wad_description/description_writer.h"
 #include "wad_description/outcome.h"
 
+namespace briska {
+
 extern const char separatorLine[];  // as written, with its line break as one LF
 extern const size_t kSeparatorLineLength;
 
@@ -50,5 +52,7 @@ Outcome carryOver(PieceReader& reader, DescriptionSink& sink);
 // BRISKA.TMP in place of FILE_ID.DIZ (replaceDescription). Outcome::done only when the new
 // description is in place.
 Outcome carryOverPreviousDescription(DescriptionSink& sink, PreviousDescription& previous);
+
+}  // namespace briska
 
 #endif

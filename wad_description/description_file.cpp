@@ -6,8 +6,10 @@
 #include "platform/locks.h"
 #include "platform/replace.h"
 
-const char kDescriptionName[] = "FILE_ID.DIZ";
-const char kTemporaryName[] = "BRISKA.TMP";
+namespace briska {
+
+const char kUploadDescriptionName[] = "FILE_ID.DIZ";
+const char kDescriptionTemporaryName[] = "BRISKA.TMP";
 
 namespace {
 
@@ -33,8 +35,8 @@ Outcome createTemporary(TemporaryFile& file) {
     return Outcome::temporaryNotCreated;
   }
   file_io::ReplacementPlan plan;
-  plan.targetPath = kDescriptionName;
-  plan.temporaryPath = kTemporaryName;
+  plan.targetPath = kUploadDescriptionName;
+  plan.temporaryPath = kDescriptionTemporaryName;
   plan.temporaryName = file_io::TemporaryName::takeOver;
   if (file_io::startReplacement(file.text, plan) != 0) {
     platform::unlockDirectory(file.lock);
@@ -60,10 +62,10 @@ void findPreviousDescription(PreviousDescription& previous) {
   previous.found = false;
   previous.statusError = 0;
   platform::EntryStatus status;
-  int error = platform::statusOf(kDescriptionName, platform::LinkRule::doNotFollow, status);
+  int error = platform::statusOf(kUploadDescriptionName, platform::LinkRule::doNotFollow, status);
   if (error != 0 || status.kind != platform::EntryKind::missing) {
     previous.found = true;
-    std::strcpy(previous.name, kDescriptionName);
+    std::strcpy(previous.name, kUploadDescriptionName);
     previous.status = status;
     previous.statusError = error;
     return;
@@ -71,10 +73,10 @@ void findPreviousDescription(PreviousDescription& previous) {
   platform::DirectoryListing listing;
   if (platform::openDirectory(".", listing) != 0) return;
   while (const char* name = platform::nextEntryName(listing, error)) {
-    if (!equalIgnoringCase(name, kDescriptionName)) continue;
+    if (!equalIgnoringCase(name, kUploadDescriptionName)) continue;
     if (previous.found && !byteOrderBefore(name, previous.name)) continue;
     previous.found = true;
-    std::strcpy(previous.name, name);  // it has the length of kDescriptionName
+    std::strcpy(previous.name, name);  // it has the length of kUploadDescriptionName
   }
   if (previous.found) {
     previous.statusError =
@@ -114,7 +116,7 @@ Outcome putInPlace(TemporaryFile& file, const PreviousDescription& previous) {
   }
   if (file_io::putInPlace(file.text) != 0) return Outcome::notReplaced;
   // Only FILE_ID.DIZ remains: an earlier description under another case goes.
-  if (previous.found && std::strcmp(previous.name, kDescriptionName) != 0) {
+  if (previous.found && std::strcmp(previous.name, kUploadDescriptionName) != 0) {
     platform::removeFile(previous.name);
   }
   return Outcome::done;
@@ -128,3 +130,5 @@ Outcome replaceDescription(TemporaryFile& file, const PreviousDescription& previ
   if (outcome != Outcome::temporaryNotWritten) platform::unlockDirectory(file.lock);
   return outcome;
 }
+
+}  // namespace briska

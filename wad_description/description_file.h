@@ -13,8 +13,10 @@
 #include "platform/locks.h"
 #include "wad_description/outcome.h"
 
-extern const char kDescriptionName[];  // "FILE_ID.DIZ"
-extern const char kTemporaryName[];    // "BRISKA.TMP"
+namespace briska {
+
+extern const char kUploadDescriptionName[];     // "FILE_ID.DIZ"
+extern const char kDescriptionTemporaryName[];  // "BRISKA.TMP"
 
 // How long a run waits for another run in the same directory to finish its replacement.
 constexpr unsigned kLockWaitMilliseconds = 30000;
@@ -64,5 +66,7 @@ Outcome openPreviousDescription(PreviousDescription& previous, platform::FileHan
 // description is in place; a read-only earlier description is not replaced
 // (Outcome::notReplaced).
 Outcome replaceDescription(TemporaryFile& file, const PreviousDescription& previous);
+
+}  // namespace briska
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace briska {
+
 const char trailerLine[] = "\xFE Described by BRISKA v1.1b\n";
 const size_t kTrailerLineLength = sizeof trailerLine - 1;
 
@@ -228,3 +230,5 @@ Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
   emitLine(sink, trailer.text, trailer.length, trailer.text, kTrailerLineLength);
   return sink.file.text.output.error == 0 ? Outcome::done : Outcome::temporaryNotWritten;
 }
+
+}  // namespace briska

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace briska {
+
 namespace {
 
 constexpr char kSignatureTail[] = "WAD";  // bytes 1 to 3 of the signature
@@ -339,3 +341,5 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
     }
   }
 }
+
+}  // namespace briska

@@ -1,5 +1,7 @@
 #include "wad_description/wad_stream.h"
 
+namespace briska {
+
 namespace {
 
 // Makes the window hold the data from `position` on; returns false when nothing can be read
@@ -48,3 +50,5 @@ size_t takeBytes(WadStream& stream, uint64_t limit, const unsigned char*& bytes)
   stream.cursor += count;
   return count;
 }
+
+}  // namespace briska

@@ -13,6 +13,8 @@
 
 #include "file_io/byte_source.h"
 
+namespace briska {
+
 // The value of every byte read at or beyond the end of the data.
 constexpr unsigned char kPastEndByte = 0xFF;
 
@@ -99,5 +101,7 @@ size_t takeBytes(WadStream& stream, uint64_t limit, const unsigned char*& bytes)
 inline bool startsPastEnd(const WadStream& stream, uint64_t offset) {
   return offset >= stream.size;
 }
+
+}  // namespace briska
 
 #endif

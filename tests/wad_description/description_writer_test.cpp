@@ -13,6 +13,8 @@
 
 #include "tests/support/test_files.h"
 
+using namespace briska;
+
 namespace {
 
 using test_support::cp437;

@@ -8,6 +8,8 @@
 
 #include "file_io/byte_source.h"
 
+using namespace briska;
+
 namespace {
 
 struct Counted {

@@ -10,6 +10,8 @@
 #include "tests/support/wad_builder.h"
 #include "wad_description/wad_survey.h"
 
+using namespace briska;
+
 namespace {
 
 using test_support::buildWad;
