@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "console/console_output.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/signals.h"
 #include "version.h"
 #include "wad_description/description_carry_over.h"
 #include "wad_description/description_file.h"
@@ -14,6 +15,8 @@
 #include "wad_description/wad_facts.h"
 #include "wad_description/wad_stream.h"
 #include "wad_description/wad_survey.h"
+
+namespace briska {
 
 namespace {
 
@@ -94,8 +97,10 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
+}  // namespace briska
+
 int main(int argc, char** argv) {
-  int status = run(argc, argv);
+  int status = briska::run(argc, argv);
   std::fflush(stdout);
   return status;
 }

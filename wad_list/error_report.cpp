@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
 #include "wad_list/code_locations.h"
 #include "wad_list/list_description.h"
 
@@ -83,7 +84,7 @@ RuntimeError writeSubject(TextWriter& errors, Subject subject, const ListConfig&
       return writeVisiblePath(errors, path.cells, path.length, kUnreported);
     }
     case Subject::description:
-      return writeText(errors, kDescriptionName, kUnreported);
+      return writeText(errors, kListDescriptionName, kUnreported);
   }
   return writeText(errors, kStandardOutputName, kUnreported);
 }
