@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -560,7 +561,7 @@ TEST(Briska, RefusesAWadCutShortInTransfer) {
 TEST(Briska, DescribesHereticHexenAndUdmfMaps) {
   const std::string textmap =
       "// Written by hand, as an editor might have left it.\n"
-      "namespace = \"heretic\";\n"
+      "namespace = \"zdoom\";\n"
       "THING // 0\n{\nx = 64.000;\ny = -32.000;\nTYPE = 0x0001;\nangle = 90;\n}\n"
       "thing { type = 2; comment = \"a \\\"quoted\\\" } in a string\"; }\n"
       "/* thing { type = 3; } */\n"
@@ -612,6 +613,122 @@ TEST(Briska, DescribesHereticHexenAndUdmfMaps) {
         "■ Player: 1∙[√] 2∙[√] 3∙[ ] 4∙[ ]"}},
   };
   for (const Case& c : cases) expectDescription(c.what, c.lumps, c.body);
+}
+
+// The shapes of real WADs that a rule by names and by the last map alone got wrong.
+TEST(Briska, TellsHereticFromDoomByWhatTheMapsHold) {
+  // A Heretic deathmatch map: starts, weapons, ammunition, artifacts, torches.
+  const std::string hereticDeathmatch =
+      thingsLump({1, 2, 3, 4, 11, 11, 11, 11, 2001, 2002, 53, 18, 10, 82, 30, 50});
+  struct Case {
+    const char* what;
+    std::vector<Lump> lumps;
+    std::vector<std::string> body;  // the lines between the name line and the trailer
+  } cases[] = {
+      {"a Heretic deathmatch map without a Heretic-only thing",
+       {{"E2M3", ""}, {"THINGS", hereticDeathmatch}, {"LINEDEFS", "...."}},
+       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 4 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : E2M3 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+      {"a Heretic WAD whose Heretic-only things are in its first map",
+       {{"E1M1", ""},
+        {"THINGS", thingsLump({1, 90, 92, 1200})},
+        {"E1M2", ""},
+        {"THINGS", thingsLump({1, 2, 11})}},
+       {"■ Version         : HERETIC", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 E1M2 ",
+        "■ Player: 1∙[√] 2∙[√] 3∙[ ] 4∙[ ]"}},
+      {"an IWAD of Heretic's things with a port's DSSECRET and DSEMPTY",
+       {{"E1M1", ""},
+        {"THINGS", hereticDeathmatch},
+        {"DSSECRET", "snd"},
+        {"DSEMPTY", "snd"},
+        {"GLDHIT", "snd"},
+        {"M_HTIC", "pic"}},
+       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 4 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : Yes, 1 new",
+        "■ Replaces        : E1M1 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+      {"a Doom map with sounds named as Heretic's, a TITLE and a custom actor numbered 90",
+       {{"E1M1", ""},
+        {"THINGS", thingsLump({1, 2, 3001, 3004, 2011, 90})},
+        {"WIND", "snd"},
+        {"SPLASH", "snd"},
+        {"SWITCH", "snd"},
+        {"TITLE", "pic"}},
+       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 ",
+        "■ Player: 1∙[√] 2∙[√] 3∙[ ] 4∙[ ]"}},
+      {"a DeHackEd patch with Heretic's sounds",
+       {{"E1M1", ""}, {"THINGS", thingsLump({1})}, {"DEHACKED", "Patch File"}, {"GLDHIT", "s"}},
+       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 ",
+        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"a UDMF Heretic map on MAP01 with a MAPINFO",
+       {{"MAP01", ""},
+        {"TEXTMAP", "namespace = \"Heretic\";\nthing { type = 1; }\nthing { type = 66; }\n"},
+        {"ENDMAP", ""},
+        {"MAPINFO", "map MAP01 \"The Gate\"\n"}},
+       {"■ Version         : HERETIC", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 ",
+        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"a UDMF map in Doom's namespace with a Heretic-only type",
+       {{"E1M1", ""},
+        {"TEXTMAP", "namespace = \"doom\";\nthing { type = 1; }\nthing { type = 90; }\n"},
+        {"ENDMAP", ""}},
+       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 ",
+        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"a Doom map with a stray BEHAVIOR after other lumps",
+       {{"MAP01", ""},
+        {"THINGS", thingsLump({1, 2, 3, 4, 11, 11, 11, 11, 3001})},
+        {"LINEDEFS", "...."},
+        {"SECTORS", "...."},
+        {"DEHACKED", "Patch File"},
+        {"BEHAVIOR", "ACS"}},
+       {"■ Version         : DOOM ][", "■ Deathmatch Play : Yes, 4 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : > MAP01 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+  };
+  for (const Case& c : cases) expectDescription(c.what, c.lumps, c.body);
+}
+
+// Levels of Blasphemer, the free Heretic game (tests/wad_description/blasphemer/README.md).
+TEST(Briska, DescribesBlasphemerLevelsAsHeretic) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> body;  // the lines between the name line and the trailer
+  } cases[] = {
+      {"ph.wad",
+       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 4 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : E1M1 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+      {"dm3.wad",
+       {"■ Version         : HERETIC", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E4M4 ",
+        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"e3m8.wad",
+       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 8 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : E3M8 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+  };
+  for (const Case& c : cases) {
+    Briska briska;
+    std::string level = readFile(std::string(BLASPHEMER_LEVELS) + "/" + c.name);
+    ASSERT_FALSE(level.empty()) << c.name;
+    writeFile(briska.file(c.name), level);
+    writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+    RunResult result = briska.run({c.name});
+    std::string shown = c.name;
+    std::transform(shown.begin(), shown.end(), shown.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    std::vector<std::string> all = {"■ WAD Filename    : " + shown};
+    all.insert(all.end(), c.body.begin(), c.body.end());
+    all.push_back("■ Described by BRISKA v1.1b");
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), lines(all) + kSeparator + kAuthorText)
+        << c.name;
+    EXPECT_EQ(result.output, console(lines(all), kSeparator + kAuthorText)) << c.name;
+  }
 }
 
 // Runs side by side in one directory, as on a multi-node board that processes its uploads in one
