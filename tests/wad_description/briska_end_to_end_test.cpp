@@ -731,13 +731,30 @@ TEST(Briska, DescribesBlasphemerLevelsAsHeretic) {
   }
 }
 
+// A directory that its users may write and search but not list, as a board's drop box for
+// uploads (mode 0333), for as long as it stands; then listable again, for the test's own look.
+struct DropBox {
+  std::string path;
+  explicit DropBox(const std::string& directory) : path(directory) {
+    EXPECT_EQ(chmod(path.c_str(), 0333), 0);
+  }
+  ~DropBox() { open(); }
+  void open() { chmod(path.c_str(), 0755); }
+};
+
+constexpr char kDropBoxesAreUnix[] =
+    "a Windows directory has no permission bits; the Windows programs lock it with a named "
+    "mutex, which needs no listing";
+
 // Runs side by side in one directory, as on a multi-node board that processes its uploads in one
 // work directory: every run keeps the uploader's text, and the result is the description of one
-// of the WADs above that text, as if the runs had been made one after another.
+// of the WADs above that text, as if the runs had been made one after another. Also in a drop
+// box, where the runs cannot list the directory (as root, half of them can: root lists any
+// directory, the other half run as "nobody").
 TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
   constexpr int kRuns = 10;
   // Each Windows program starts under Wine, which takes far longer.
-  const int rounds = test_support::programPlatform().windows ? 10 : 100;
+  const bool windows = test_support::programPlatform().windows;
   std::vector<std::string> generated;
   for (int run = 0; run < kRuns; ++run) {
     std::string marker = levelNames(run + 1, run + 1)[0];
@@ -747,37 +764,123 @@ TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
          "■ New Sounds      : No", "■ Replaces        : > " + marker + " ",
          "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]", "■ Described by BRISKA v1.1b"}));
   }
-  for (int round = 0; round < rounds; ++round) {
-    SCOPED_TRACE(round);
-    Briska briska;
-    std::vector<std::string> names;
-    for (int run = 0; run < kRuns; ++run) {
-      names.push_back("W" + std::to_string(run) + ".WAD");
-      writeFile(briska.file(names.back()),
-                test_support::buildWad(markers(levelNames(run + 1, run + 1))));
+  for (bool dropBox : {false, true}) {
+    if (dropBox && windows) break;  // no drop box on Windows: kDropBoxesAreUnix
+    SCOPED_TRACE(dropBox ? "a drop box" : "a directory");
+    const int rounds = windows ? 10 : dropBox ? 40 : 100;
+    for (int round = 0; round < rounds; ++round) {
+      SCOPED_TRACE(round);
+      Briska briska;
+      std::vector<std::string> names;
+      for (int run = 0; run < kRuns; ++run) {
+        names.push_back("W" + std::to_string(run) + ".WAD");
+        writeFile(briska.file(names.back()),
+                  test_support::buildWad(markers(levelNames(run + 1, run + 1))));
+      }
+      writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+      std::vector<RunResult> results(kRuns);
+      {
+        DropBox box(briska.directory.path);
+        if (!dropBox) box.open();
+        std::vector<std::thread> threads;
+        for (int run = 0; run < kRuns; ++run) {
+          RunOptions options;
+          options.asUnprivilegedUser = dropBox && run % 2 == 1;
+          threads.emplace_back(
+              [&, run, options] { results[run] = briska.run({names[run]}, options); });
+        }
+        for (std::thread& thread : threads) thread.join();
+      }
+      for (int run = 0; run < kRuns; ++run) {
+        EXPECT_EQ(results[run].status, 0) << names[run];
+        EXPECT_EQ(results[run].output, console(generated[run], kSeparator + kAuthorText))
+            << names[run];
+      }
+      std::string final = readFile(briska.file("FILE_ID.DIZ"));
+      bool oneOfThem = false;
+      for (const std::string& description : generated) {
+        oneOfThem = oneOfThem || final == description + kSeparator + kAuthorText;
+      }
+      EXPECT_TRUE(oneOfThem) << final;
+      std::vector<std::string> expectedNames = names;
+      expectedNames.insert(expectedNames.begin(), "FILE_ID.DIZ");
+      EXPECT_EQ(directoryNames(briska.directory.path), expectedNames);
+      if (::testing::Test::HasFailure()) return;  // one failed round tells all
     }
+  }
+}
+
+// In a drop box the runs lock the file BRISKA.LCK instead of the directory, and remove it when
+// they are done: it never costs the description, whatever stands under its name.
+TEST(Briska, DescribesInADirectoryItMayWriteAndSearchButNotList) {
+  SKIP_FOR_WINDOWS_PROGRAMS(kDropBoxesAreUnix);
+  struct Case {
+    const char* what;
+    bool earlier;         // an earlier FILE_ID.DIZ with the author's text
+    const char* planted;  // what stands under BRISKA.LCK: "", "file" or "link"
+  } cases[] = {
+      {"with an earlier description", true, ""},
+      {"without one", false, ""},
+      {"after a run that was killed outright", true, "file"},
+      {"with a link planted under the lock file's name", true, "link"},
+  };
+  for (const Case& c : cases) {
+    EmptyWadBriska briska;
+    if (c.earlier) writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+    writeFile(briska.file("TARGET.TXT"), "the link's target\r\n");
+    if (std::string(c.planted) == "file") writeFile(briska.file("BRISKA.LCK"), "");
+    if (std::string(c.planted) == "link") {
+      ASSERT_EQ(symlink("TARGET.TXT", briska.file("BRISKA.LCK").c_str()), 0);
+    }
+    RunOptions options;
+    options.asUnprivilegedUser = true;  // root may list any directory
+    RunResult result;
+    {
+      DropBox box(briska.directory.path);
+      result = briska.run(options);
+    }
+    std::string carried = c.earlier ? kSeparator + kAuthorText : "";
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(result.output, console(kEmptyWadGenerated, carried)) << c.what;
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated + carried) << c.what;
+    EXPECT_EQ(readFile(briska.file("TARGET.TXT")), "the link's target\r\n") << c.what;
+    EXPECT_EQ(directoryNames(briska.directory.path),
+              (std::vector<std::string>{"E.WAD", "FILE_ID.DIZ", "TARGET.TXT"}))
+        << c.what;
+  }
+}
+
+// A run that holds the lock file of a drop box holds up the others: those that cannot list the
+// directory, and (as root) one that can, which takes the directory's lock and the file's.
+TEST(Briska, WaitsInADropBoxWhileAnotherRunHoldsItsLockFile) {
+  SKIP_FOR_WINDOWS_PROGRAMS(kDropBoxesAreUnix);
+  for (bool unprivileged : {true, false}) {
+    SCOPED_TRACE(unprivileged ? "a run that cannot list the directory" : "a run as this user");
+    EmptyWadBriska briska;
     writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
-    std::vector<RunResult> results(kRuns);
-    std::vector<std::thread> threads;
-    for (int run = 0; run < kRuns; ++run) {
-      threads.emplace_back([&, run] { results[run] = briska.run({names[run]}); });
-    }
-    for (std::thread& thread : threads) thread.join();
-    for (int run = 0; run < kRuns; ++run) {
-      EXPECT_EQ(results[run].status, 0) << names[run];
-      EXPECT_EQ(results[run].output, console(generated[run], kSeparator + kAuthorText))
-          << names[run];
-    }
-    std::string final = readFile(briska.file("FILE_ID.DIZ"));
-    bool oneOfThem = false;
-    for (const std::string& description : generated) {
-      oneOfThem = oneOfThem || final == description + kSeparator + kAuthorText;
-    }
-    EXPECT_TRUE(oneOfThem) << final;
-    std::vector<std::string> expectedNames = names;
-    expectedNames.insert(expectedNames.begin(), "FILE_ID.DIZ");
-    EXPECT_EQ(directoryNames(briska.directory.path), expectedNames);
-    if (::testing::Test::HasFailure()) break;  // one failed round tells all
+    // The lock file of the run that holds the lock, as that run made it.
+    int held = open(briska.file("BRISKA.LCK").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    DropBox box(briska.directory.path);
+    RunOptions options;
+    options.asUnprivilegedUser = unprivileged;
+    RunResult result;
+    std::thread run([&] { result = briska.run(options); });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Meanwhile nothing has changed.
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kAuthorText);
+    EXPECT_FALSE(exists(briska.file("BRISKA.TMP")));
+    // The holder lets go as a run does: its lock file goes first.
+    EXPECT_EQ(unlink(briska.file("BRISKA.LCK").c_str()), 0);
+    close(held);
+    run.join();
+    box.open();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, console(kEmptyWadGenerated, kSeparator + kAuthorText));
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated + kSeparator + kAuthorText);
+    EXPECT_EQ(directoryNames(briska.directory.path),
+              (std::vector<std::string>{"E.WAD", "FILE_ID.DIZ"}));
   }
 }
 
