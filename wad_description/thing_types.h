@@ -8,6 +8,8 @@
 
 #include "wad_description/wad_facts.h"
 
+namespace briska {
+
 constexpr uint32_t kFirstPlayerStart = 1;
 constexpr uint32_t kLastPlayerStart = 4;
 constexpr uint32_t kDeathmatchStart = 11;
@@ -123,5 +125,7 @@ inline void countThingType(MapThings& map, uint32_t type) {
     ++map.playerStartCount;
   }
 }
+
+}  // namespace briska
 
 #endif

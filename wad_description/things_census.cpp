@@ -2,6 +2,8 @@
 
 #include "wad_description/udmf_scanner.h"
 
+namespace briska {
+
 namespace {
 
 // x, y, angle, type, flags.
@@ -72,3 +74,5 @@ void countThings(WadStream& stream, WadFacts& facts) {
   facts.deathmatchStartCount = map.deathmatchStartCount;
   recordEvidence(map, facts);
 }
+
+}  // namespace briska

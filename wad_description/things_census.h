@@ -10,6 +10,8 @@
 #include "wad_description/wad_facts.h"
 #include "wad_description/wad_stream.h"
 
+namespace briska {
+
 // Tallies into `map` the things of the `size` bytes at `offset` in `format`: every whole record
 // (10 bytes, or 20 in Hexen format) that starts inside the file, or every complete thing block
 // of a TEXTMAP and its namespace. With `untilDoomThing` it stops after the first thing of a type
@@ -25,5 +27,7 @@ void recordEvidence(const MapThings& map, WadFacts& facts);
 // Counts the things of the census map (facts.thingsOffset, thingsSize, thingsFormat): sets
 // playerStartSeen, playerStartCount and deathmatchStartCount, and records its evidence.
 void countThings(WadStream& stream, WadFacts& facts);
+
+}  // namespace briska
 
 #endif

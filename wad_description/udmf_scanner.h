@@ -14,6 +14,8 @@
 #include "wad_description/thing_types.h"
 #include "wad_description/wad_stream.h"
 
+namespace briska {
+
 // Reads the `size` bytes of TEXTMAP text at `offset` (less where the file ends first), counts
 // the type of every complete `thing` block into `map` as countThingType does, and takes the
 // game that a global `namespace` assignment names ("doom" or "heretic" in any case). A block
@@ -22,5 +24,7 @@
 // first thing of a type that only Doom has. Never reads past the lump.
 void countTextmapThings(WadStream& stream, uint64_t offset, uint64_t size, MapThings& map,
                         bool untilDoomThing = false);
+
+}  // namespace briska
 
 #endif

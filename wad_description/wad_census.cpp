@@ -5,6 +5,8 @@
 #include "wad_description/thing_types.h"
 #include "wad_description/things_census.h"
 
+namespace briska {
+
 namespace {
 
 constexpr char kSignatureTail[] = "WAD";  // bytes 1 to 3 of the signature
@@ -313,7 +315,7 @@ Outcome openWadFile(const char* path, platform::FileHandle& handle, WadStream& s
       status.kind != platform::EntryKind::regular) {
     return Outcome::wadNotOpened;
   }
-  attach(stream, fileSource(handle.fd), status.size);
+  attach(stream, file_io::descriptorSource(handle.fd), status.size);
   return Outcome::done;
 }
 
@@ -439,3 +441,5 @@ void examineMaps(WadStream& stream, WadStream& things, WadFacts& facts) {
     }
   }
 }
+
+}  // namespace briska

@@ -3,6 +3,8 @@
 #include "wad_description/things_census.h"
 #include "wad_description/wad_census.h"
 
+namespace briska {
+
 namespace {
 
 // The things of the maps before the census map, read apart from the directory's window, so
@@ -31,3 +33,5 @@ Outcome surveyWad(WadStream& stream, WadFacts& facts) {
   facts.heretic = hereticEvidence && !doomEvidence;
   return Outcome::done;
 }
+
+}  // namespace briska

@@ -6,8 +6,10 @@
 
 #include <string>
 
-#include "wad_description/byte_source.h"
+#include "file_io/byte_source.h"
 #include "wad_description/thing_types.h"
+
+using namespace briska;
 
 namespace {
 
@@ -25,10 +27,10 @@ struct Counted {
 Counted scan(const std::string& bytes, uint64_t size = UINT64_MAX, size_t readLimit = 0,
              bool untilDoomThing = false) {
   static WadStream stream;
-  attach(
-      stream,
-      memorySource(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), readLimit),
-      bytes.size());
+  attach(stream,
+         file_io::memorySource(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                               readLimit),
+         bytes.size());
   MapThings map;
   countTextmapThings(stream, 0, size == UINT64_MAX ? bytes.size() : size, map, untilDoomThing);
   Counted counted;
