@@ -16,26 +16,26 @@ constexpr size_t kReadLimitChoices = sizeof kReadLimits / sizeof kReadLimits[0];
 
 WadStream stream;
 
-WadFacts scan(const uint8_t* data, size_t size, uint64_t lumpSize, size_t readLimit) {
-  WadFacts facts;
+MapThings scan(const uint8_t* data, size_t size, uint64_t lumpSize, size_t readLimit) {
+  MapThings map;
   attach(stream, file_io::memorySource(data, size, readLimit), size);
-  countTextmapThings(stream, 0, lumpSize, facts);
-  return facts;
+  countTextmapThings(stream, 0, lumpSize, map);
+  return map;
 }
 
-bool sameCounts(const WadFacts& a, const WadFacts& b) {
+bool sameCounts(const MapThings& a, const MapThings& b) {
   for (int p = 0; p < kPlayerCount; ++p) {
     if (a.playerStartSeen[p] != b.playerStartSeen[p]) return false;
   }
   return a.playerStartCount == b.playerStartCount &&
-         a.deathmatchStartCount == b.deathmatchStartCount &&
-         a.hereticThingSeen == b.hereticThingSeen;
+         a.deathmatchStartCount == b.deathmatchStartCount && a.kinds == b.kinds &&
+         a.space == b.space;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WadFacts whole = scan(data, size, size, 0);
+  MapThings whole = scan(data, size, size, 0);
   size_t readLimit = size > 0 ? kReadLimits[data[size - 1] % kReadLimitChoices] : 1;
   if (!sameCounts(whole, scan(data, size, size, readLimit))) std::abort();
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A lump that claims more than the data holds ends with the data; one that ends earlier
   // counts only things that the whole text counts too.
   if (!sameCounts(whole, scan(data, size, UINT64_MAX, 0))) std::abort();
-  WadFacts half = scan(data, size, size / 2, readLimit);
+  MapThings half = scan(data, size, size / 2, readLimit);
   if (half.playerStartCount > whole.playerStartCount ||
       half.deathmatchStartCount > whole.deathmatchStartCount) {
     std::abort();

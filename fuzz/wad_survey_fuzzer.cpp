@@ -56,9 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (facts.playerStartCount + facts.deathmatchStartCount > facts.thingsSize / kThingRecordSize) {
     std::abort();
   }
-  // A Heretic WAD has no Doom evidence.
-  if (facts.heretic &&
-      (facts.musicCount > 0 || facts.soundCount > 0 || anySet(facts.levelMaps, kLevelMapCount))) {
+  // A Heretic WAD has Heretic evidence and no Doom evidence: no Doom music, no DS sound but the
+  // two that ports play, no DEHACKED, no thing that only Doom has, and no level marker unless a
+  // UDMF map names Heretic's namespace.
+  bool levelVeto = anySet(facts.levelMaps, kLevelMapCount) && !facts.hereticNamespaceSeen;
+  bool hereticEvidence = facts.hereticNameSeen || facts.hereticThingSeen || facts.hereticMapSeen ||
+                         facts.hereticNamespaceSeen;
+  if (facts.heretic != (hereticEvidence && !doomEvidenceSettled(facts) && !levelVeto)) {
+    std::abort();
+  }
+  if (facts.heretic && (facts.musicCount > 0 || facts.soundCount > facts.portSoundCount)) {
     std::abort();
   }
 

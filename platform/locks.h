@@ -19,17 +19,20 @@ int holdWriterLock(int fd);
 // file that cannot be looked at is left alone. Never waits.
 int removeIfWriterGone(const char* path, unsigned long processNumber, bool& removed);
 
-// An exclusive lock held by this process: on POSIX the directory itself, locked with flock; on
-// Windows a named mutex that stands for the directory (its volume and file index). Ending the
-// process releases it.
+// An exclusive lock held by this process: on POSIX the directory itself, locked with flock,
+// and in a directory that some may write and search but not list (a drop box), the lock file
+// BRISKA.LCK in it, which stands there while the lock is held; on Windows a named mutex that
+// stands for the directory (its volume and file index). Ending the process releases it.
 struct DirectoryLock {
-  int fd = -1;
+  int fd = -1;      // the directory, or -1 where it cannot be opened
+  int fileFd = -1;  // the lock file, or -1 where none is needed
   void* handle = nullptr;
 };
 
 // Takes the exclusive lock of the current directory, waiting at most `waitMilliseconds` while
-// another process holds it. Returns 0, kErrorTimedOut when the wait ran out, or the error of a
-// directory that cannot be opened.
+// another process holds it; a directory that may be written and searched but not listed is
+// locked too. Returns 0, kErrorTimedOut when the wait ran out, or the error of a directory
+// that can be neither opened nor given a lock file.
 int lockCurrentDirectory(DirectoryLock& lock, unsigned waitMilliseconds);
 
 // Releases the lock, if held.

@@ -482,29 +482,121 @@ long long monotonicMilliseconds() {
 
 }  // namespace
 
-int lockCurrentDirectory(DirectoryLock& lock, unsigned waitMilliseconds) {
-  int fd = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  if (fd < 0) return errno;
-  long long deadline = monotonicMilliseconds() + waitMilliseconds;
-  // A try that does not block, then short sleeps: the wait stays bounded without a signal.
+namespace {
+
+// A directory that a run may write and search but not list (a drop box, mode 0333 or 0730)
+// cannot be opened to be locked. Such runs lock this file in it instead: the name is taken by
+// whichever run holds its flock while the name still leads to the file it locked, and the
+// holder removes it before it lets go, so that it stands in the directory only while a run
+// holds it (or after a run was killed outright, until the next run takes and removes it).
+constexpr char kLockFileName[] = "BRISKA.LCK";
+// How often an entry under that name that no run made (a link, a FIFO) is removed before the
+// run gives up.
+constexpr int kForeignLockEntryRemovals = 3;
+
+// Waits for the exclusive flock of `fd` until `deadline`: a try that does not block, then short
+// sleeps, so that the wait stays bounded without a signal. 0, ETIMEDOUT, or flock's error.
+int waitForFlock(int fd, long long deadline) {
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int error = errno;
-    if (error != EWOULDBLOCK && error != EINTR) {
+    if (error != EWOULDBLOCK && error != EINTR) return error;
+    if (monotonicMilliseconds() >= deadline) return ETIMEDOUT;
+    struct timespec pause = {0, kLockRetryNanoseconds};
+    ::nanosleep(&pause, nullptr);
+  }
+  return 0;
+}
+
+bool sameEntry(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// True when the mode lets its owner, its group or the others write and search the directory
+// but not list it: runs of theirs can take only the lock file.
+bool writableUnlisted(mode_t mode) {
+  return ((mode & S_IRWXU) == (S_IWUSR | S_IXUSR)) || ((mode & S_IRWXG) == (S_IWGRP | S_IXGRP)) ||
+         ((mode & S_IRWXO) == (S_IWOTH | S_IXOTH));
+}
+
+// Takes the lock file's lock until `deadline` and puts its descriptor into `held`. The file is
+// opened for reading only (a flock needs no more), so that runs of other users may lock it
+// too, and never through a link.
+int lockLockFile(int& held, long long deadline) {
+  int removals = 0;
+  while (true) {
+    int fd =
+        openRetrying(kLockFileName, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat opened;
+    if (fd >= 0 && ::fstat(fd, &opened) != 0) {
+      int error = errno;
       ::close(fd);
       return error;
     }
-    if (monotonicMilliseconds() >= deadline) {
-      ::close(fd);
-      return ETIMEDOUT;
+    if (fd < 0 || !S_ISREG(opened.st_mode)) {
+      // Every run makes a regular file: anything else under the name was planted, and goes
+      // (a directory cannot, and stops the run).
+      int error = fd < 0 ? errno : EEXIST;
+      if (fd >= 0) ::close(fd);
+      struct stat entry;
+      if ((error != ELOOP && error != EEXIST) || ++removals > kForeignLockEntryRemovals ||
+          ::lstat(kLockFileName, &entry) != 0 || S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode) ||
+          ::unlink(kLockFileName) != 0) {
+        return error;
+      }
+      continue;
     }
-    struct timespec pause = {0, kLockRetryNanoseconds};
-    ::nanosleep(&pause, nullptr);
+    int error = waitForFlock(fd, deadline);
+    if (error != 0) {
+      ::close(fd);
+      return error;
+    }
+    // The run before may have removed the file while this one waited for it.
+    struct stat named;
+    if (::lstat(kLockFileName, &named) == 0 && sameEntry(opened, named)) {
+      held = fd;
+      return 0;
+    }
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+int lockCurrentDirectory(DirectoryLock& lock, unsigned waitMilliseconds) {
+  long long deadline = monotonicMilliseconds() + waitMilliseconds;
+  int fd = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  // A run that cannot open the directory takes the lock file alone; one that can takes the
+  // directory's flock, and the lock file as well where runs of others may have only that.
+  bool lockFileToo = true;
+  if (fd >= 0) {
+    int error = waitForFlock(fd, deadline);
+    struct stat directory;
+    if (error == 0 && ::fstat(fd, &directory) != 0) error = errno;
+    if (error != 0) {
+      ::close(fd);
+      return error;
+    }
+    lockFileToo = writableUnlisted(directory.st_mode);
+  }
+  if (lockFileToo) {
+    int error = lockLockFile(lock.fileFd, deadline);
+    if (error != 0) {
+      if (fd >= 0) ::close(fd);
+      return error;
+    }
   }
   lock.fd = fd;
   return 0;
 }
 
 void unlockDirectory(DirectoryLock& lock) {
+  if (lock.fileFd >= 0) {
+    // Removed while still locked: a run that opened it meanwhile finds its name gone once it
+    // gets the lock, and takes a new file.
+    ::unlink(kLockFileName);
+    ::close(lock.fileFd);
+    lock.fileFd = -1;
+  }
   if (lock.fd < 0) return;
   ::close(lock.fd);  // closing the directory releases its flock
   lock.fd = -1;

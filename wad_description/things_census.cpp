@@ -1,6 +1,5 @@
 #include "wad_description/things_census.h"
 
-#include "wad_description/thing_types.h"
 #include "wad_description/udmf_scanner.h"
 
 namespace briska {
@@ -16,41 +15,64 @@ constexpr int kHexenTypeOffset = 10;
 
 constexpr int kTypeSize = 2;
 
-// Counts every whole record of `RecordSize` bytes whose type stands at `TypeOffset`; the layout
-// is a constant of each format, so that the walk over the records does no arithmetic for it.
+// Tallies every whole record of `RecordSize` bytes whose type stands at `TypeOffset`; the
+// layout is a constant of each format, so that the walk over the records does no arithmetic
+// for it.
 template <uint32_t RecordSize, int TypeOffset>
-void countRecords(WadStream& stream, WadFacts& facts) {
-  seekTo(stream, facts.thingsOffset);
-  uint64_t recordCount = facts.thingsSize / RecordSize;  // a remainder is no record
+void tallyRecords(WadStream& stream, uint64_t offset, uint64_t size, MapThings& map,
+                  bool untilDoomThing) {
+  seekTo(stream, offset);
+  uint64_t recordCount = size / RecordSize;  // a remainder is no record
   // A record that starts at or past the end would read as 0xFF (type 0xFFFF, no start): the
   // walk ends with the last record that starts inside the file.
   uint64_t inFile = 0;
-  if (facts.thingsOffset < stream.size) {
-    inFile = (stream.size - facts.thingsOffset + RecordSize - 1) / RecordSize;
-  }
+  if (offset < stream.size) inFile = (stream.size - offset + RecordSize - 1) / RecordSize;
   if (inFile < recordCount) recordCount = inFile;
   for (uint64_t index = 0; index < recordCount; ++index) {
     skipBytes(stream, TypeOffset);
     uint16_t type = readLittleEndian16(stream);
     skipBytes(stream, static_cast<int64_t>(RecordSize) - TypeOffset - kTypeSize);
-    countThingType(facts, type);
+    countThingType(map, type);
+    if (untilDoomThing && (map.kinds & kThingDoomOnly) != 0) return;
   }
 }
 
 }  // namespace
 
-void countThings(WadStream& stream, WadFacts& facts) {
-  switch (facts.thingsFormat) {
+void tallyThings(WadStream& stream, uint64_t offset, uint64_t size, ThingsFormat format,
+                 MapThings& map, bool untilDoomThing) {
+  switch (format) {
     case ThingsFormat::doomRecords:
-      countRecords<kDoomRecordSize, kDoomTypeOffset>(stream, facts);
+      tallyRecords<kDoomRecordSize, kDoomTypeOffset>(stream, offset, size, map, untilDoomThing);
       return;
     case ThingsFormat::hexenRecords:
-      countRecords<kHexenRecordSize, kHexenTypeOffset>(stream, facts);
+      tallyRecords<kHexenRecordSize, kHexenTypeOffset>(stream, offset, size, map, untilDoomThing);
       return;
     case ThingsFormat::udmfText:
-      countTextmapThings(stream, facts.thingsOffset, facts.thingsSize, facts);
+      countTextmapThings(stream, offset, size, map, untilDoomThing);
       return;
   }
+}
+
+void recordEvidence(const MapThings& map, WadFacts& facts) {
+  if ((map.kinds & kThingHereticOnly) != 0) facts.hereticThingSeen = true;
+  if ((map.kinds & kThingDoomOnly) != 0) facts.doomThingSeen = true;
+  if ((map.kinds & kThingOther) != 0 && (map.kinds & kThingNotHeretic) == 0) {
+    facts.hereticMapSeen = true;
+  }
+  if (map.space == MapNamespace::heretic) facts.hereticNamespaceSeen = true;
+  if (map.space == MapNamespace::doom) facts.doomNamespaceSeen = true;
+}
+
+void countThings(WadStream& stream, WadFacts& facts) {
+  MapThings map;
+  tallyThings(stream, facts.thingsOffset, facts.thingsSize, facts.thingsFormat, map, false);
+  for (int player = 0; player < kPlayerCount; ++player) {
+    facts.playerStartSeen[player] = map.playerStartSeen[player];
+  }
+  facts.playerStartCount = map.playerStartCount;
+  facts.deathmatchStartCount = map.deathmatchStartCount;
+  recordEvidence(map, facts);
 }
 
 }  // namespace briska

@@ -141,6 +141,12 @@ constexpr uint64_t kThingKey = lowerKey("thing");
 constexpr uint64_t kThingLength = 5;
 constexpr uint64_t kTypeKey = lowerKey("type");
 constexpr uint64_t kTypeLength = 4;
+constexpr uint64_t kNamespaceKey = lowerKey("namespace");
+constexpr uint64_t kNamespaceLength = 9;
+constexpr uint64_t kDoomKey = lowerKey("doom");
+constexpr uint64_t kDoomLength = 4;
+constexpr uint64_t kHereticKey = lowerKey("heretic");
+constexpr uint64_t kHereticLength = 7;
 
 // The integer forms: [+-]? then 0x and hexadecimal digits, 0 and octal digits, or a decimal
 // number that does not start with 0.
@@ -286,12 +292,37 @@ Token skipUntil(TextCursor& text, const ByteSet& stops) {
   }
 }
 
+// Reads on after an opening quote to the end of the string, as skipString does, and keeps its
+// first bytes in `word` as readWord keeps a word's (an escaped byte stands for itself). False
+// when the lump ends first.
+bool readString(TextCursor& text, Word& word) {
+  word.key = 0;
+  word.length = 0;
+  word.integer = false;
+  while (true) {
+    int c = peekByte(text);
+    if (c == kEnd) return false;
+    ++text.next;
+    if (c == '"') return true;
+    if (c == '\\') {
+      c = peekByte(text);
+      if (c == kEnd) return false;
+      ++text.next;
+    }
+    if (word.length < Word::kKeyLength) {
+      uint64_t lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : static_cast<uint64_t>(c);
+      word.key |= lower << (8 * word.length);
+    }
+    ++word.length;
+  }
+}
+
 bool isWord(const Word& word, uint64_t key, uint64_t length) {
   return word.length == length && word.key == key;
 }
 
 // Reads a thing block after its opening brace and counts its type once the block is closed.
-void scanThing(TextCursor& text, WadFacts& facts) {
+void scanThing(TextCursor& text, MapThings& map) {
   bool hasType = false;
   uint32_t type = 0;
   Word word;
@@ -301,7 +332,7 @@ void scanThing(TextCursor& text, WadFacts& facts) {
     if (first != kEnd && kWordBytes.has[first] && first != 't' && first != 'T') {
       Token token = skipUntil(text, kStatementStops);
       if (token == Token::semicolon) continue;
-      if (token == Token::close && hasType) countThingType(facts, type);
+      if (token == Token::close && hasType) countThingType(map, type);
       return;
     }
     Token token = nextToken(text, word);
@@ -326,15 +357,55 @@ void scanThing(TextCursor& text, WadFacts& facts) {
     }
     if (token == Token::end) return;  // cut short: the block counts as nothing
     if (token == Token::close) {
-      if (hasType) countThingType(facts, type);
+      if (hasType) countThingType(map, type);
       return;
     }
   }
 }
 
+// Reads a global assignment after its '=': for `namespace`, which game its string names.
+void readAssignment(TextCursor& text, bool isNamespace, MapThings& map) {
+  if (!isNamespace) {
+    skipUntil(text, kStatementStops);
+    return;
+  }
+  // The value, after white space and comments, must be a string.
+  int first = moveTo(text, kSpaces, true);
+  while (first == '/') {
+    ++text.next;
+    Slash slash = afterSlash(text);
+    if (slash == Slash::runaway) return;
+    if (slash == Slash::alone) {
+      skipUntil(text, kStatementStops);
+      return;
+    }
+    first = moveTo(text, kSpaces, true);
+  }
+  if (first != '"') {
+    if (first != kEnd) skipUntil(text, kStatementStops);
+    return;
+  }
+  ++text.next;
+  Word value;
+  if (!readString(text, value)) return;  // a runaway string ends the text
+  Word word;
+  if (nextToken(text, word) != Token::semicolon) {
+    skipUntil(text, kStatementStops);
+    return;
+  }
+  if (isWord(value, kHereticKey, kHereticLength)) {
+    map.space = MapNamespace::heretic;
+  } else if (isWord(value, kDoomKey, kDoomLength)) {
+    map.space = MapNamespace::doom;
+  } else {
+    map.space = MapNamespace::other;
+  }
+}
+
 }  // namespace
 
-void countTextmapThings(WadStream& stream, uint64_t offset, uint64_t size, WadFacts& facts) {
+void countTextmapThings(WadStream& stream, uint64_t offset, uint64_t size, MapThings& map,
+                        bool untilDoomThing) {
   seekTo(stream, offset);
   TextCursor text;
   text.stream = &stream;
@@ -347,16 +418,18 @@ void countTextmapThings(WadStream& stream, uint64_t offset, uint64_t size, WadFa
       continue;
     }
     bool isThing = isWord(word, kThingKey, kThingLength);
+    bool isNamespace = isWord(word, kNamespaceKey, kNamespaceLength);
     token = nextToken(text, word);
     if (token == Token::open) {
       if (isThing) {
-        scanThing(text, facts);
+        scanThing(text, map);
+        if (untilDoomThing && (map.kinds & kThingDoomOnly) != 0) return;
       } else {
         skipUntil(text, kBlockStops);
       }
       token = nextToken(text, word);
     } else if (token == Token::equals) {
-      skipUntil(text, kStatementStops);
+      readAssignment(text, isNamespace, map);
       token = nextToken(text, word);
     }
     // Any other token is looked at afresh: a word may name the next block.

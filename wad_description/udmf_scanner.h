@@ -11,16 +11,19 @@
 
 #include <cstdint>
 
-#include "wad_description/wad_facts.h"
+#include "wad_description/thing_types.h"
 #include "wad_description/wad_stream.h"
 
 namespace briska {
 
-// Reads the `size` bytes of TEXTMAP text at `offset` (less where the file ends first) and counts
-// the type of every complete `thing` block into `facts` as countThingType does. A block without
-// an integer `type` counts as nothing, and so does one that the text's end cuts short (no closing
-// brace, a runaway string or comment). Never reads past the lump.
-void countTextmapThings(WadStream& stream, uint64_t offset, uint64_t size, WadFacts& facts);
+// Reads the `size` bytes of TEXTMAP text at `offset` (less where the file ends first), counts
+// the type of every complete `thing` block into `map` as countThingType does, and takes the
+// game that a global `namespace` assignment names ("doom" or "heretic" in any case). A block
+// without an integer `type` counts as nothing, and so does one that the text's end cuts short
+// (no closing brace, a runaway string or comment). With `untilDoomThing` it stops after the
+// first thing of a type that only Doom has. Never reads past the lump.
+void countTextmapThings(WadStream& stream, uint64_t offset, uint64_t size, MapThings& map,
+                        bool untilDoomThing = false);
 
 }  // namespace briska
 

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "wad_description/thing_types.h"
+#include "wad_description/things_census.h"
+
 namespace briska {
 
 namespace {
@@ -50,12 +53,33 @@ constexpr const char* hereticSoundNames[kHereticSoundCount] = {
     "AMB7",    "AMB8",    "AMB9",    "AMB10",   "AMB11",
 };
 
-// Lumps that only Heretic's own IWAD and Heretic add-ons carry: its menu title and its title
-// screen.
-constexpr const char* hereticTitleNames[] = {"M_HTIC", "TITLE"};
+// Heretic's sounds whose names ordinary Doom WADs carry too (ports' and editors' own sounds, a
+// title screen's neighbours): they count among a Heretic WAD's new sounds, but tell no game.
+constexpr const char* sharedSoundNames[] = {
+    "SWITCH", "BURN", "SPLASH", "WIND", "CHAT", "BOUNCE", "RESPAWN", "AMB1",  "AMB2",
+    "AMB3",   "AMB4", "AMB5",   "AMB6", "AMB7", "AMB8",   "AMB9",    "AMB10", "AMB11",
+};
+
+// The lump that only Heretic's own IWAD and Heretic add-ons carry: its menu title.
+constexpr const char* hereticTitleNames[] = {"M_HTIC"};
+
+// Sounds with the DS prefix that ports play in Heretic too, so that a Heretic WAD may carry them.
+constexpr const char* portSoundNames[] = {"DSSECRET", "DSEMPTY"};
+
+// The patch of Doom's executable that Doom WADs carry.
+constexpr const char* dehackedNames[] = {"DEHACKED"};
 
 // What a directory entry's name makes of it, for the names that count.
-enum class NameKind : uint8_t { other, doomMusic, hereticMusic, hereticSound, hereticTitle };
+enum class NameKind : uint8_t {
+  other,
+  doomMusic,
+  hereticMusic,
+  hereticSound,
+  sharedSound,  // a Heretic sound that tells no game
+  hereticTitle,
+  portSound,
+  dehacked,
+};
 
 constexpr uint64_t textKey(const char* text) {
   uint64_t key = 0;
@@ -111,7 +135,10 @@ constexpr NameTable buildNameTable() {
   insertNames(table, stockMusicNames, NameKind::doomMusic);
   insertNames(table, hereticMusicNames, NameKind::hereticMusic);
   insertNames(table, hereticSoundNames, NameKind::hereticSound);
+  insertNames(table, sharedSoundNames, NameKind::sharedSound);  // takes their kind over
   insertNames(table, hereticTitleNames, NameKind::hereticTitle);
+  insertNames(table, portSoundNames, NameKind::portSound);
+  insertNames(table, dehackedNames, NameKind::dehacked);
   return table;
 }
 
@@ -164,7 +191,9 @@ constexpr int countOfKind(NameKind kind) {
 
 static_assert(countOfKind(NameKind::doomMusic) == kStockMusicCount, "no two music names alike");
 static_assert(countOfKind(NameKind::hereticMusic) == kHereticMusicCount, "no two alike");
-static_assert(countOfKind(NameKind::hereticSound) == kHereticSoundCount, "no two alike");
+static_assert(countOfKind(NameKind::hereticSound) + countOfKind(NameKind::sharedSound) ==
+                  kHereticSoundCount,
+              "no two alike, and every shared sound is one of Heretic's");
 
 // A name key holds the name's bytes, the first in its lowest byte.
 constexpr int kBitsPerByte = 8;
@@ -190,7 +219,28 @@ constexpr uint64_t textBeforeZero(uint64_t key) {
 
 constexpr uint64_t kThingsKey = textKey("THINGS");
 constexpr uint64_t kTextmapKey = textKey("TEXTMAP");
-constexpr uint64_t kBehaviorKey = textKey("BEHAVIOR");
+
+// The lumps of a map in records, in the order in which they follow its marker. An engine takes
+// the lumps after the marker as the map's while each is one of these, later in the order than
+// the one before it; the first that is not ends the map. A BEHAVIOR lump in that run makes the
+// map one in Hexen format.
+constexpr uint64_t kMapLumpKeys[] = {
+    textKey("THINGS"), textKey("LINEDEFS"), textKey("SIDEDEFS"), textKey("VERTEXES"),
+    textKey("SEGS"),   textKey("SSECTORS"), textKey("NODES"),    textKey("SECTORS"),
+    textKey("REJECT"), textKey("BLOCKMAP"), textKey("BEHAVIOR"),
+};
+constexpr int kMapLumpCount = sizeof kMapLumpKeys / sizeof kMapLumpKeys[0];
+constexpr int kBehaviorPlace = kMapLumpCount - 1;
+constexpr int kNoRun = -1;  // outside the run of a map's lumps
+
+// The place in the map lump order of `name` when it continues a run whose last lump stands at
+// `last`; kNoRun when it ends the run.
+int nextRunPlace(int last, uint64_t name) {
+  for (int place = last + 1; place < kMapLumpCount; ++place) {
+    if (kMapLumpKeys[place] == name) return place;
+  }
+  return kNoRun;
+}
 constexpr uint64_t kSoundPrefix = textKey("DS");
 constexpr uint64_t kPrefixMask = 0xFFFF;  // the first two characters
 constexpr uint64_t kLevelPrefix = textKey("MAP");
@@ -290,9 +340,9 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
   for (bool& flag : facts.episodeMaps) flag = false;
   for (bool& flag : facts.levelMaps) flag = false;
   seekTo(stream, facts.directoryOffset);
-  // After a THINGS entry, until the next map marker: a BEHAVIOR entry makes its map one in
+  // The run of lumps after the last THINGS entry: a BEHAVIOR entry in it makes its map one in
   // Hexen format.
-  bool inThingsMap = false;
+  int run = kNoRun;
   for (uint32_t index = 0; index < facts.lumpCount; ++index) {
     // The header promised a directory inside the file; one that shrank since reads as 0xFF
     // bytes past its new end and records nothing, so the walk ends there.
@@ -304,22 +354,20 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
       skipBytes(stream, -kEntrySize);
       facts.thingsOffset = readLittleEndian32(stream);
       facts.thingsSize = readLittleEndian32(stream);
+      facts.thingsIndex = index;
       skipBytes(stream, kNameSize);
       facts.thingsFormat = name == kThingsKey ? ThingsFormat::doomRecords : ThingsFormat::udmfText;
-      inThingsMap = name == kThingsKey;
-    } else if (name == kBehaviorKey && inThingsMap) {
-      facts.thingsFormat = ThingsFormat::hexenRecords;
+      run = name == kThingsKey ? 0 : kNoRun;
+      continue;  // neither a marker nor a counted name
+    }
+    if (run != kNoRun) {
+      run = nextRunPlace(run, name);
+      if (run == kBehaviorPlace) facts.thingsFormat = ThingsFormat::hexenRecords;
     }
     int episode = episodeMapIndex(name);
-    if (episode >= 0) {
-      facts.episodeMaps[episode] = true;
-      inThingsMap = false;
-    }
+    if (episode >= 0) facts.episodeMaps[episode] = true;
     int level = levelMapIndex(name);
-    if (level >= 0) {
-      facts.levelMaps[level] = true;
-      inThingsMap = false;
-    }
+    if (level >= 0) facts.levelMaps[level] = true;
     if ((name & kPrefixMask) == kSoundPrefix) ++facts.soundCount;
     switch (kindOf(name)) {
       case NameKind::doomMusic:
@@ -333,11 +381,63 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
         ++facts.hereticSoundCount;
         facts.hereticNameSeen = true;
         break;
+      case NameKind::sharedSound:
+        ++facts.hereticSoundCount;
+        break;
       case NameKind::hereticTitle:
         facts.hereticNameSeen = true;
         break;
+      case NameKind::portSound:
+        ++facts.portSoundCount;
+        break;
+      case NameKind::dehacked:
+        facts.dehackedSeen = true;
+        break;
       case NameKind::other:
         break;
+    }
+  }
+}
+
+void examineMaps(WadStream& stream, WadStream& things, WadFacts& facts) {
+  seekTo(stream, facts.directoryOffset);
+  // Each map's things are examined once the next map's things begin, when the run of its lumps
+  // has ended and its format is known. Maps whose things share bytes (only a made-up WAD has
+  // them) could make the work grow without bound: it ends once it has read twice the file.
+  uint64_t budget = 2 * stream.size + WadStream::kBufferSize;
+  uint64_t examined = 0;
+  bool pending = false;
+  uint32_t pendingOffset = 0;
+  uint32_t pendingSize = 0;
+  ThingsFormat pendingFormat = ThingsFormat::doomRecords;
+  int run = kNoRun;
+  for (uint32_t index = 0; index <= facts.thingsIndex; ++index) {
+    uint64_t entryStart = facts.directoryOffset + static_cast<uint64_t>(index) * kEntrySize;
+    bool atEnd = index == facts.thingsIndex || startsPastEnd(stream, entryStart);
+    uint32_t offset = readLittleEndian32(stream);
+    uint32_t size = readLittleEndian32(stream);
+    uint64_t name = readNameKey(stream);
+    bool startsMap = name == kThingsKey || name == kTextmapKey;
+    if (pending && (startsMap || atEnd)) {
+      if (examined + things.fetchedBytes > budget) return;
+      MapThings map;
+      tallyThings(things, pendingOffset, pendingSize, pendingFormat, map, true);
+      recordEvidence(map, facts);
+      if (doomEvidenceSettled(facts)) return;
+      uint64_t inFile = pendingOffset < stream.size ? stream.size - pendingOffset : 0;
+      examined += pendingSize < inFile ? pendingSize : inFile;
+      pending = false;
+    }
+    if (atEnd) return;  // the census map's own things are counted apart
+    if (startsMap) {
+      pending = true;
+      pendingOffset = offset;
+      pendingSize = size;
+      pendingFormat = name == kThingsKey ? ThingsFormat::doomRecords : ThingsFormat::udmfText;
+      run = name == kThingsKey ? 0 : kNoRun;
+    } else if (run != kNoRun) {
+      run = nextRunPlace(run, name);
+      if (run == kBehaviorPlace) pendingFormat = ThingsFormat::hexenRecords;
     }
   }
 }

@@ -24,9 +24,15 @@ Outcome openWadFile(const char* path, platform::FileHandle& handle, WadStream& s
 Outcome readHeader(WadStream& stream, WadFacts& facts);
 
 // Walks every directory entry and records map markers, stock music names, sound lumps, the
-// Heretic names, and the place and format of the census map's things: the last THINGS or
-// TEXTMAP entry.
+// names that tell Heretic from Doom, and the place and format of the census map's things: the
+// last THINGS or TEXTMAP entry.
 void scanDirectory(WadStream& stream, WadFacts& facts);
+
+// Walks the directory again, after scanDirectory, up to the census map, and records what the
+// things of every map before it tell of the game (recordEvidence), reading them through
+// `things`, a stream of the same file. Stops once the Doom evidence is settled, and once it has
+// read about twice the file, which only maps that share their things' bytes can make it do.
+void examineMaps(WadStream& stream, WadStream& things, WadFacts& facts);
 
 // The number of stock Doom music lump names, and a constant-time test of whether `name`
 // (8 bytes, zero-padded after its text) is one of them.

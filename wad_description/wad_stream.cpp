@@ -17,6 +17,7 @@ bool refillWindow(WadStream& stream, uint64_t position) {
   size_t got = 0;
   int error = file_io::readAt(stream.source, position, stream.buffer, wanted, got);
   stream.windowLength = got;
+  stream.fetchedBytes += got;
   if (error != 0 || got == 0) {
     stream.size = position;
     return false;
@@ -32,6 +33,7 @@ void attach(WadStream& stream, const file_io::ByteSource& source, uint64_t size)
   stream.windowStart = 0;
   stream.windowLength = 0;
   stream.cursor = 0;
+  stream.fetchedBytes = 0;
 }
 
 unsigned char readByteOutsideWindow(WadStream& stream) {

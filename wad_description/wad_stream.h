@@ -31,7 +31,10 @@ struct WadStream {
   // modulo 2^64, so a cursor moved back before the window wraps to a value beyond its length
   // and still names the right offset.
   uint64_t cursor = 0;
-  unsigned char buffer[kBufferSize];
+  uint64_t fetchedBytes = 0;  // bytes read from the source into the window, in all
+  // On a cache line of its own: the kernel's copies into a window that is not run markedly
+  // slower (a fifth, on a 50 MB TEXTMAP).
+  alignas(64) unsigned char buffer[kBufferSize];
 };
 
 // Reads `size` bytes of `source` from its start. The stream does not own the source's file. A

@@ -5,15 +5,32 @@
 
 namespace briska {
 
+namespace {
+
+// The things of the maps before the census map, read apart from the directory's window, so
+// that the walk over the directory and the reads of the things do not take turns at refilling
+// one window.
+WadStream thingsStream;
+
+}  // namespace
+
 Outcome surveyWad(WadStream& stream, WadFacts& facts) {
   Outcome header = readHeader(stream, facts);
   if (header != Outcome::done) return header;
   scanDirectory(stream, facts);
   countThings(stream, facts);
-  // Heretic has no level markers, no Doom music and no "DS" sounds.
-  bool doomEvidence =
-      anySet(facts.levelMaps, kLevelMapCount) || facts.musicCount > 0 || facts.soundCount > 0;
-  facts.heretic = (facts.hereticNameSeen || facts.hereticThingSeen) && !doomEvidence;
+  // The other maps' things can only change the verdict while the Doom evidence is not settled.
+  if (!doomEvidenceSettled(facts)) {
+    attach(thingsStream, stream.source, stream.size);
+    examineMaps(stream, thingsStream, facts);
+  }
+  // Heretic has no level markers, but a UDMF map that names Heretic's namespace says whose
+  // things its numbers are, wherever it stands.
+  bool doomEvidence = doomEvidenceSettled(facts) ||
+                      (anySet(facts.levelMaps, kLevelMapCount) && !facts.hereticNamespaceSeen);
+  bool hereticEvidence = facts.hereticNameSeen || facts.hereticThingSeen || facts.hereticMapSeen ||
+                         facts.hereticNamespaceSeen;
+  facts.heretic = hereticEvidence && !doomEvidence;
   return Outcome::done;
 }
 

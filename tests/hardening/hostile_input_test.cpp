@@ -1,8 +1,8 @@
 // Inputs that an upload or a board's listings may bring and that no honest tool writes: a WAD
 // header that claims four billion directory entries, a THINGS entry that claims four gigabytes,
-// and text files of a hundred megabytes in one line. Both programs run end to end; their work
-// follows the size of the file, not what its contents claim (a directory that the file cannot
-// hold is refused before it is read).
+// thousands of maps that share one THINGS lump, and text files of a hundred megabytes in one line.
+// Both programs run end to end; their work follows the size of the file, not what its contents
+// claim (a directory that the file cannot hold is refused before it is read).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -182,6 +182,40 @@ TEST(HostileInput, AThingsEntryClaimingFourGigabytesCountsTheRecordsInTheFile) {
     EXPECT_EQ(result.status, 0) << c.what;
     EXPECT_EQ(readFile(board.file("FILE_ID.DIZ")), lines(all)) << c.what;
     EXPECT_EQ(result.output, briskaConsole(lines(all))) << c.what;
+  }
+}
+
+// Twenty thousand maps whose THINGS entries all name one lump of two megabytes: every map's
+// things tell the game, but the maps before the last one are read only until about twice the
+// file has been read, so that the work follows the file's size, not the number of entries that
+// share its bytes (each map read whole would read 40 GB).
+TEST(HostileInput, MapsThatShareTheirThingsAreReadWithinTheFilesSize) {
+  constexpr uint32_t kMaps = 20000;
+  const std::vector<uint16_t> heretics(200000, 66);  // gargoyles, which only Heretic defines so
+  const std::string things = thingsLump(heretics);
+  const uint32_t directoryOffset = 12 + static_cast<uint32_t>(things.size());
+  std::string wad = wadHeader(kMaps * 2, directoryOffset) + things;
+  for (uint32_t map = 0; map < kMaps; ++map) {
+    wad += directoryEntry(0, 0, "E1M1");
+    wad += directoryEntry(12, static_cast<uint32_t>(things.size()), "THINGS");
+  }
+  ScratchDirectory board;
+  writeFile(board.file("SHARED.WAD"), wad);
+  RunOptions options;
+  options.timeoutSeconds = kGenerousTimeoutSeconds;
+  RunResult run =
+      test_support::runProgram(test_support::briskaProgram(), {"SHARED.WAD"}, board.path, options);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(readFile(board.file("FILE_ID.DIZ")),
+            lines({"■ WAD Filename    : SHARED.WAD", "■ Version         : HERETIC",
+                   "■ Deathmatch Play : No", "■ Cooperative     : No", "■ New Music       : No",
+                   "■ New Sounds      : No", "■ Replaces        : E1M1 ",
+                   "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]", "■ Described by BRISKA v1.1b"}));
+  if (run.bytesRead >= 0) {
+    // The directory, the census map, twice the file for the maps before it, and what the
+    // loader and the libraries read (Wine's take a megabyte or more).
+    EXPECT_LT(static_cast<uint64_t>(run.bytesRead), 4 * wad.size() + 16 * kMebibyte);
   }
 }
 

@@ -41,6 +41,22 @@ TEST_F(LocksContract, TheDirectoryLockIsExclusiveAndItsWaitIsBounded) {
   platform::unlockDirectory(lock);
 }
 
+// A drop box: written and searched, never listed. POSIX cannot open it to lock it, so that the
+// lock is taken another way (as root, which can open it, both ways); it stays as exclusive,
+// and leaves nothing behind once released.
+TEST_F(LocksContract, TheDirectoryLockHoldsWhereTheDirectoryCannotBeListed) {
+  using fs::perms;
+  fs::permissions(scratch, perms::owner_write | perms::owner_exec | perms::group_write |
+                               perms::group_exec | perms::others_write | perms::others_exec);
+  platform::DirectoryLock lock;
+  ASSERT_EQ(platform::lockCurrentDirectory(lock, 0), 0);
+  EXPECT_EQ(lockFromElsewhere(50), platform::kErrorTimedOut);
+  platform::unlockDirectory(lock);
+  EXPECT_EQ(lockFromElsewhere(1000), 0);
+  fs::permissions(scratch, perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(scratch));
+}
+
 TEST_F(LocksContract, ATemporaryFileGoesOnlyWhenItsWriterIsGone) {
   const char kPath[] = "QUILLOR-1-0.TMP";
   platform::FileHandle writer;

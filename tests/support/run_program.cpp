@@ -112,9 +112,15 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   std::vector<std::string> words = runnerWords(dropPrivileges);
   ScratchDirectory copyDirectory;
   if (dropPrivileges) {
+    // Written through a descriptor closed on exec, so that no program that another thread
+    // starts meanwhile keeps it open for writing (the copy could not be run then: ETXTBSY).
     std::string copy = copyDirectory.file("program");
-    writeFile(copy, readFile(program));
-    chmod(copy.c_str(), 0755);
+    std::string bytes = readFile(program);
+    int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        close(fd) != 0) {
+      throw std::runtime_error("the program's copy could not be written");
+    }
     words.push_back(copy);
   } else {
     words.push_back(program);
@@ -177,7 +183,15 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     if (dropPrivileges) {
       if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
     }
-    execv(argv[0], argv.data());
+    // A child that another thread forked may still hold the copy's descriptor for the moment
+    // before its own exec closes it.
+    constexpr int kBusyTries = 100;
+    constexpr useconds_t kBusyPauseMicroseconds = 10000;
+    for (int tries = 0; tries < kBusyTries; ++tries) {
+      execv(argv[0], argv.data());
+      if (errno != ETXTBSY) break;
+      usleep(kBusyPauseMicroseconds);
+    }
     execvp(argv[0], argv.data());
     _exit(127);
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -560,7 +561,7 @@ TEST(Briska, RefusesAWadCutShortInTransfer) {
 TEST(Briska, DescribesHereticHexenAndUdmfMaps) {
   const std::string textmap =
       "// Written by hand, as an editor might have left it.\n"
-      "namespace = \"heretic\";\n"
+      "namespace = \"zdoom\";\n"
       "THING // 0\n{\nx = 64.000;\ny = -32.000;\nTYPE = 0x0001;\nangle = 90;\n}\n"
       "thing { type = 2; comment = \"a \\\"quoted\\\" } in a string\"; }\n"
       "/* thing { type = 3; } */\n"
@@ -614,13 +615,146 @@ TEST(Briska, DescribesHereticHexenAndUdmfMaps) {
   for (const Case& c : cases) expectDescription(c.what, c.lumps, c.body);
 }
 
+// The shapes of real WADs that a rule by names and by the last map alone got wrong.
+TEST(Briska, TellsHereticFromDoomByWhatTheMapsHold) {
+  // A Heretic deathmatch map: starts, weapons, ammunition, artifacts, torches.
+  const std::string hereticDeathmatch =
+      thingsLump({1, 2, 3, 4, 11, 11, 11, 11, 2001, 2002, 53, 18, 10, 82, 30, 50});
+  struct Case {
+    const char* what;
+    std::vector<Lump> lumps;
+    std::vector<std::string> body;  // the lines between the name line and the trailer
+  } cases[] = {
+      {"a Heretic deathmatch map without a Heretic-only thing",
+       {{"E2M3", ""}, {"THINGS", hereticDeathmatch}, {"LINEDEFS", "...."}},
+       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 4 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : E2M3 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+      {"a Heretic WAD whose Heretic-only things are in its first map",
+       {{"E1M1", ""},
+        {"THINGS", thingsLump({1, 90, 92, 1200})},
+        {"E1M2", ""},
+        {"THINGS", thingsLump({1, 2, 11})}},
+       {"■ Version         : HERETIC", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 E1M2 ",
+        "■ Player: 1∙[√] 2∙[√] 3∙[ ] 4∙[ ]"}},
+      {"an IWAD of Heretic's things with a port's DSSECRET and DSEMPTY",
+       {{"E1M1", ""},
+        {"THINGS", hereticDeathmatch},
+        {"DSSECRET", "snd"},
+        {"DSEMPTY", "snd"},
+        {"GLDHIT", "snd"},
+        {"M_HTIC", "pic"}},
+       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 4 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : Yes, 1 new",
+        "■ Replaces        : E1M1 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+      {"a Doom map with sounds named as Heretic's, a TITLE and a custom actor numbered 90",
+       {{"E1M1", ""},
+        {"THINGS", thingsLump({1, 2, 3001, 3004, 2011, 90})},
+        {"WIND", "snd"},
+        {"SPLASH", "snd"},
+        {"SWITCH", "snd"},
+        {"TITLE", "pic"}},
+       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 ",
+        "■ Player: 1∙[√] 2∙[√] 3∙[ ] 4∙[ ]"}},
+      {"a DeHackEd patch with Heretic's sounds",
+       {{"E1M1", ""}, {"THINGS", thingsLump({1})}, {"DEHACKED", "Patch File"}, {"GLDHIT", "s"}},
+       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 ",
+        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"a UDMF Heretic map on MAP01 with a MAPINFO",
+       {{"MAP01", ""},
+        {"TEXTMAP", "namespace = \"Heretic\";\nthing { type = 1; }\nthing { type = 66; }\n"},
+        {"ENDMAP", ""},
+        {"MAPINFO", "map MAP01 \"The Gate\"\n"}},
+       {"■ Version         : HERETIC", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 ",
+        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"a UDMF map in Doom's namespace with a Heretic-only type",
+       {{"E1M1", ""},
+        {"TEXTMAP", "namespace = \"doom\";\nthing { type = 1; }\nthing { type = 90; }\n"},
+        {"ENDMAP", ""}},
+       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 ",
+        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"a Doom map with a stray BEHAVIOR after other lumps",
+       {{"MAP01", ""},
+        {"THINGS", thingsLump({1, 2, 3, 4, 11, 11, 11, 11, 3001})},
+        {"LINEDEFS", "...."},
+        {"SECTORS", "...."},
+        {"DEHACKED", "Patch File"},
+        {"BEHAVIOR", "ACS"}},
+       {"■ Version         : DOOM ][", "■ Deathmatch Play : Yes, 4 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : > MAP01 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+  };
+  for (const Case& c : cases) expectDescription(c.what, c.lumps, c.body);
+}
+
+// Levels of Blasphemer, the free Heretic game (tests/wad_description/blasphemer/README.md).
+TEST(Briska, DescribesBlasphemerLevelsAsHeretic) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> body;  // the lines between the name line and the trailer
+  } cases[] = {
+      {"ph.wad",
+       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 4 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : E1M1 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+      {"dm3.wad",
+       {"■ Version         : HERETIC", "■ Deathmatch Play : No", "■ Cooperative     : No",
+        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E4M4 ",
+        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"e3m8.wad",
+       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 8 starts",
+        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
+        "■ Replaces        : E3M8 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+  };
+  for (const Case& c : cases) {
+    Briska briska;
+    std::string level = readFile(std::string(BLASPHEMER_LEVELS) + "/" + c.name);
+    ASSERT_FALSE(level.empty()) << c.name;
+    writeFile(briska.file(c.name), level);
+    writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+    RunResult result = briska.run({c.name});
+    std::string shown = c.name;
+    std::transform(shown.begin(), shown.end(), shown.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    std::vector<std::string> all = {"■ WAD Filename    : " + shown};
+    all.insert(all.end(), c.body.begin(), c.body.end());
+    all.push_back("■ Described by BRISKA v1.1b");
+    EXPECT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), lines(all) + kSeparator + kAuthorText)
+        << c.name;
+    EXPECT_EQ(result.output, console(lines(all), kSeparator + kAuthorText)) << c.name;
+  }
+}
+
+// A directory that its users may write and search but not list, as a board's drop box for
+// uploads (mode 0333), for as long as it stands; then listable again, for the test's own look.
+struct DropBox {
+  std::string path;
+  explicit DropBox(const std::string& directory) : path(directory) {
+    EXPECT_EQ(chmod(path.c_str(), 0333), 0);
+  }
+  ~DropBox() { open(); }
+  void open() { chmod(path.c_str(), 0755); }
+};
+
+constexpr char kDropBoxesAreUnix[] =
+    "a Windows directory has no permission bits; the Windows programs lock it with a named "
+    "mutex, which needs no listing";
+
 // Runs side by side in one directory, as on a multi-node board that processes its uploads in one
 // work directory: every run keeps the uploader's text, and the result is the description of one
-// of the WADs above that text, as if the runs had been made one after another.
+// of the WADs above that text, as if the runs had been made one after another. Also in a drop
+// box, where the runs cannot list the directory (as root, half of them can: root lists any
+// directory, the other half run as "nobody").
 TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
   constexpr int kRuns = 10;
   // Each Windows program starts under Wine, which takes far longer.
-  const int rounds = test_support::programPlatform().windows ? 10 : 100;
+  const bool windows = test_support::programPlatform().windows;
   std::vector<std::string> generated;
   for (int run = 0; run < kRuns; ++run) {
     std::string marker = levelNames(run + 1, run + 1)[0];
@@ -630,37 +764,123 @@ TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
          "■ New Sounds      : No", "■ Replaces        : > " + marker + " ",
          "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]", "■ Described by BRISKA v1.1b"}));
   }
-  for (int round = 0; round < rounds; ++round) {
-    SCOPED_TRACE(round);
-    Briska briska;
-    std::vector<std::string> names;
-    for (int run = 0; run < kRuns; ++run) {
-      names.push_back("W" + std::to_string(run) + ".WAD");
-      writeFile(briska.file(names.back()),
-                test_support::buildWad(markers(levelNames(run + 1, run + 1))));
+  for (bool dropBox : {false, true}) {
+    if (dropBox && windows) break;  // no drop box on Windows: kDropBoxesAreUnix
+    SCOPED_TRACE(dropBox ? "a drop box" : "a directory");
+    const int rounds = windows ? 10 : dropBox ? 40 : 100;
+    for (int round = 0; round < rounds; ++round) {
+      SCOPED_TRACE(round);
+      Briska briska;
+      std::vector<std::string> names;
+      for (int run = 0; run < kRuns; ++run) {
+        names.push_back("W" + std::to_string(run) + ".WAD");
+        writeFile(briska.file(names.back()),
+                  test_support::buildWad(markers(levelNames(run + 1, run + 1))));
+      }
+      writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+      std::vector<RunResult> results(kRuns);
+      {
+        DropBox box(briska.directory.path);
+        if (!dropBox) box.open();
+        std::vector<std::thread> threads;
+        for (int run = 0; run < kRuns; ++run) {
+          RunOptions options;
+          options.asUnprivilegedUser = dropBox && run % 2 == 1;
+          threads.emplace_back(
+              [&, run, options] { results[run] = briska.run({names[run]}, options); });
+        }
+        for (std::thread& thread : threads) thread.join();
+      }
+      for (int run = 0; run < kRuns; ++run) {
+        EXPECT_EQ(results[run].status, 0) << names[run];
+        EXPECT_EQ(results[run].output, console(generated[run], kSeparator + kAuthorText))
+            << names[run];
+      }
+      std::string final = readFile(briska.file("FILE_ID.DIZ"));
+      bool oneOfThem = false;
+      for (const std::string& description : generated) {
+        oneOfThem = oneOfThem || final == description + kSeparator + kAuthorText;
+      }
+      EXPECT_TRUE(oneOfThem) << final;
+      std::vector<std::string> expectedNames = names;
+      expectedNames.insert(expectedNames.begin(), "FILE_ID.DIZ");
+      EXPECT_EQ(directoryNames(briska.directory.path), expectedNames);
+      if (::testing::Test::HasFailure()) return;  // one failed round tells all
     }
+  }
+}
+
+// In a drop box the runs lock the file BRISKA.LCK instead of the directory, and remove it when
+// they are done: it never costs the description, whatever stands under its name.
+TEST(Briska, DescribesInADirectoryItMayWriteAndSearchButNotList) {
+  SKIP_FOR_WINDOWS_PROGRAMS(kDropBoxesAreUnix);
+  struct Case {
+    const char* what;
+    bool earlier;         // an earlier FILE_ID.DIZ with the author's text
+    const char* planted;  // what stands under BRISKA.LCK: "", "file" or "link"
+  } cases[] = {
+      {"with an earlier description", true, ""},
+      {"without one", false, ""},
+      {"after a run that was killed outright", true, "file"},
+      {"with a link planted under the lock file's name", true, "link"},
+  };
+  for (const Case& c : cases) {
+    EmptyWadBriska briska;
+    if (c.earlier) writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
+    writeFile(briska.file("TARGET.TXT"), "the link's target\r\n");
+    if (std::string(c.planted) == "file") writeFile(briska.file("BRISKA.LCK"), "");
+    if (std::string(c.planted) == "link") {
+      ASSERT_EQ(symlink("TARGET.TXT", briska.file("BRISKA.LCK").c_str()), 0);
+    }
+    RunOptions options;
+    options.asUnprivilegedUser = true;  // root may list any directory
+    RunResult result;
+    {
+      DropBox box(briska.directory.path);
+      result = briska.run(options);
+    }
+    std::string carried = c.earlier ? kSeparator + kAuthorText : "";
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(result.output, console(kEmptyWadGenerated, carried)) << c.what;
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated + carried) << c.what;
+    EXPECT_EQ(readFile(briska.file("TARGET.TXT")), "the link's target\r\n") << c.what;
+    EXPECT_EQ(directoryNames(briska.directory.path),
+              (std::vector<std::string>{"E.WAD", "FILE_ID.DIZ", "TARGET.TXT"}))
+        << c.what;
+  }
+}
+
+// A run that holds the lock file of a drop box holds up the others: those that cannot list the
+// directory, and (as root) one that can, which takes the directory's lock and the file's.
+TEST(Briska, WaitsInADropBoxWhileAnotherRunHoldsItsLockFile) {
+  SKIP_FOR_WINDOWS_PROGRAMS(kDropBoxesAreUnix);
+  for (bool unprivileged : {true, false}) {
+    SCOPED_TRACE(unprivileged ? "a run that cannot list the directory" : "a run as this user");
+    EmptyWadBriska briska;
     writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
-    std::vector<RunResult> results(kRuns);
-    std::vector<std::thread> threads;
-    for (int run = 0; run < kRuns; ++run) {
-      threads.emplace_back([&, run] { results[run] = briska.run({names[run]}); });
-    }
-    for (std::thread& thread : threads) thread.join();
-    for (int run = 0; run < kRuns; ++run) {
-      EXPECT_EQ(results[run].status, 0) << names[run];
-      EXPECT_EQ(results[run].output, console(generated[run], kSeparator + kAuthorText))
-          << names[run];
-    }
-    std::string final = readFile(briska.file("FILE_ID.DIZ"));
-    bool oneOfThem = false;
-    for (const std::string& description : generated) {
-      oneOfThem = oneOfThem || final == description + kSeparator + kAuthorText;
-    }
-    EXPECT_TRUE(oneOfThem) << final;
-    std::vector<std::string> expectedNames = names;
-    expectedNames.insert(expectedNames.begin(), "FILE_ID.DIZ");
-    EXPECT_EQ(directoryNames(briska.directory.path), expectedNames);
-    if (::testing::Test::HasFailure()) break;  // one failed round tells all
+    // The lock file of the run that holds the lock, as that run made it.
+    int held = open(briska.file("BRISKA.LCK").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    DropBox box(briska.directory.path);
+    RunOptions options;
+    options.asUnprivilegedUser = unprivileged;
+    RunResult result;
+    std::thread run([&] { result = briska.run(options); });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Meanwhile nothing has changed.
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kAuthorText);
+    EXPECT_FALSE(exists(briska.file("BRISKA.TMP")));
+    // The holder lets go as a run does: its lock file goes first.
+    EXPECT_EQ(unlink(briska.file("BRISKA.LCK").c_str()), 0);
+    close(held);
+    run.join();
+    box.open();
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, console(kEmptyWadGenerated, kSeparator + kAuthorText));
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated + kSeparator + kAuthorText);
+    EXPECT_EQ(directoryNames(briska.directory.path),
+              (std::vector<std::string>{"E.WAD", "FILE_ID.DIZ"}));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "file_io/byte_source.h"
+#include "wad_description/thing_types.h"
 
 using namespace briska;
 
@@ -17,23 +18,28 @@ struct Counted {
   uint32_t deathmatch = 0;
   bool seen[4] = {};
   bool hereticThing = false;
+  uint8_t kinds = 0;
+  MapNamespace space = MapNamespace::unnamed;
 };
 
 // Counts the things of the first `size` bytes of `bytes` (all of them by default), read at
 // most `readLimit` bytes at a time (0: as many as the stream asks for).
-Counted scan(const std::string& bytes, uint64_t size = UINT64_MAX, size_t readLimit = 0) {
+Counted scan(const std::string& bytes, uint64_t size = UINT64_MAX, size_t readLimit = 0,
+             bool untilDoomThing = false) {
   static WadStream stream;
   attach(stream,
          file_io::memorySource(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                                readLimit),
          bytes.size());
-  WadFacts facts;
-  countTextmapThings(stream, 0, size == UINT64_MAX ? bytes.size() : size, facts);
+  MapThings map;
+  countTextmapThings(stream, 0, size == UINT64_MAX ? bytes.size() : size, map, untilDoomThing);
   Counted counted;
-  counted.players = facts.playerStartCount;
-  counted.deathmatch = facts.deathmatchStartCount;
-  for (int p = 0; p < 4; ++p) counted.seen[p] = facts.playerStartSeen[p];
-  counted.hereticThing = facts.hereticThingSeen;
+  counted.players = map.playerStartCount;
+  counted.deathmatch = map.deathmatchStartCount;
+  for (int p = 0; p < 4; ++p) counted.seen[p] = map.playerStartSeen[p];
+  counted.hereticThing = (map.kinds & kThingHereticOnly) != 0;
+  counted.kinds = map.kinds;
+  counted.space = map.space;
   return counted;
 }
 
@@ -136,6 +142,42 @@ TEST(UdmfScanner, SeesHereticsOwnThings) {
   EXPECT_TRUE(scan("thing { type = 0x4B0; }").hereticThing);  // 1200
   EXPECT_FALSE(scan("thing { type = 91; } thing { type = 1300; }").hereticThing);
   EXPECT_FALSE(scan("sector { type = 90; }").hereticThing);
+  // Doom's imp, Heretic's gargoyle (its number is Doom's shotgun guy's), an editor's camera.
+  EXPECT_EQ(scan("thing { type = 3001; }").kinds, kThingOther | kThingNotHeretic | kThingDoomOnly);
+  EXPECT_EQ(scan("thing { type = 66; } thing { type = 1; }").kinds, kThingOther | kThingStart);
+  EXPECT_EQ(scan("thing { type = 32000; }").kinds, 0);
+}
+
+TEST(UdmfScanner, ReadsTheNamespace) {
+  struct {
+    const char* text;
+    MapNamespace space;
+  } cases[] = {
+      {"namespace = \"Heretic\";", MapNamespace::heretic},
+      {"/* a */ NameSpace /* b */ = // c\n \"HERETIC\" ; thing { type = 1; }",
+       MapNamespace::heretic},
+      {"namespace=\"her\\etic\";", MapNamespace::heretic},  // an escaped byte stands for itself
+      {"namespace = \"doom\";", MapNamespace::doom},
+      {"namespace = \"zdoom\";", MapNamespace::other},
+      {"namespace = \"hereticx\";", MapNamespace::other},
+      {"namespace = \"heretic\"", MapNamespace::unnamed},  // no semicolon: the text ends
+      {"namespace = heretic;", MapNamespace::unnamed},     // no string
+      {"namespace = \"heretic", MapNamespace::unnamed},    // a runaway string
+      {"thing { namespace = \"heretic\"; type = 1; }", MapNamespace::unnamed},
+      {"thing { type = 1; }", MapNamespace::unnamed},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scan(c.text).space, c.space) << c.text;
+    EXPECT_EQ(scan(c.text, UINT64_MAX, 1).space, c.space) << c.text;
+  }
+  // The things after the namespace still count.
+  EXPECT_EQ(scan("namespace = \"heretic\"; thing { type = 2; }").players, 1u);
+}
+
+TEST(UdmfScanner, CanStopAtTheFirstDoomThing) {
+  const std::string text = "thing { type = 1; } thing { type = 3004; } thing { type = 2; }";
+  EXPECT_EQ(scan(text, UINT64_MAX, 0, true).players, 1u);
+  EXPECT_EQ(scan(text).players, 2u);
 }
 
 }  // namespace

@@ -349,6 +349,34 @@ TEST(Things, TheCensusMapIsTheLastOneWithThingsInAnyFormat) {
        {{"MAP01", ""}, textmap, behavior, {"ENDMAP", ""}},
        ThingsFormat::udmfText,
        3},
+      {"every map lump in order",
+       {{"MAP01", ""},
+        hexenThings,
+        {"LINEDEFS", "l"},
+        {"SIDEDEFS", "s"},
+        {"VERTEXES", "v"},
+        {"SEGS", "s"},
+        {"SSECTORS", "s"},
+        {"NODES", "n"},
+        {"SECTORS", "s"},
+        {"REJECT", "r"},
+        {"BLOCKMAP", "b"},
+        behavior,
+        {"SCRIPTS", "s"}},
+       ThingsFormat::hexenRecords,
+       2},
+      {"a BEHAVIOR after a lump that is no map lump",
+       {{"MAP01", ""}, doomThings, {"LINEDEFS", "l"}, {"PLAYPAL", "p"}, behavior},
+       ThingsFormat::doomRecords,
+       1},
+      {"a BEHAVIOR after map lumps out of order",
+       {{"MAP01", ""}, doomThings, {"SECTORS", "s"}, {"LINEDEFS", "l"}, behavior},
+       ThingsFormat::doomRecords,
+       1},
+      {"a second BEHAVIOR",
+       {{"MAP01", ""}, hexenThings, behavior, behavior},
+       ThingsFormat::hexenRecords,
+       2},
   };
   for (const Case& c : cases) {
     Survey result = survey(buildWad(c.lumps));
@@ -357,7 +385,32 @@ TEST(Things, TheCensusMapIsTheLastOneWithThingsInAnyFormat) {
   }
 }
 
+// A TEXTMAP lump: `namespace` (none when empty), then one thing block per type.
+Lump textmapLump(const std::string& space, const std::vector<uint16_t>& types) {
+  std::string text = space.empty() ? "" : "namespace = \"" + space + "\";\n";
+  for (uint16_t type : types)
+    text += "thing { x = 0.0; y = 0.0; type = " + std::to_string(type) + "; }\n";
+  return {"TEXTMAP", text};
+}
+
+// A map in Doom's records: its marker and THINGS lump.
+std::vector<Lump> doomMap(const std::string& marker, const std::vector<uint16_t>& types) {
+  return {{marker, ""}, {"THINGS", thingsLump(types)}, {"LINEDEFS", "l"}};
+}
+
+std::vector<Lump> joined(std::vector<std::vector<Lump>> parts) {
+  std::vector<Lump> all;
+  for (const std::vector<Lump>& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
 TEST(Survey, TellsHereticFromDoomByTheEvidence) {
+  // Doom's own things: the imp, a trooper, a stimpack, a clip.
+  const std::vector<uint16_t> doomThings = {1, 2, 11, 3001, 3004, 2011, 2007};
+  // Heretic's: the gargoyle (numbered as Doom's shotgun guy), the crossbow (as Doom's
+  // shotgun), a pod (as Doom's barrel), a torch, D'Sparil's spot; an editor's camera is no
+  // thing of any game.
+  const std::vector<uint16_t> hereticThings = {1, 2, 11, 66, 2001, 2035, 50, 56, 32000};
   struct Case {
     const char* what;
     std::vector<Lump> lumps;
@@ -365,39 +418,95 @@ TEST(Survey, TellsHereticFromDoomByTheEvidence) {
     uint32_t hereticMusic;
     uint32_t hereticSounds;
   } cases[] = {
+      // Names.
       {"the menu title", markers({"E1M1", "M_HTIC"}), true, 0, 0},
-      {"the title screen", markers({"E4M1", "TITLE"}), true, 0, 0},
       {"Heretic music", markers({"E1M1", "MUS_E1M1", "MUS_CPTD", "MUS_E2M6"}), true, 3, 0},
       {"Heretic sounds", markers({"E2M1", "GLDHIT", "AMB11", "RAMPHIT", "AMB12"}), true, 0, 3},
       {"no maps at all", markers({"MUS_TITL"}), true, 1, 0},
-      {"a Sabreclaw in the census map",
-       {{"E1M1", ""}, {"THINGS", thingsLump({1, 90})}},
-       true,
-       0,
-       0},
-      {"a key statue", {{"E1M1", ""}, {"THINGS", thingsLump({96})}}, true, 0, 0},
-      {"an ambient sound", {{"E1M1", ""}, {"THINGS", thingsLump({1299})}}, true, 0, 0},
-      {"a Heretic type in UDMF text",
-       {{"E1M1", ""}, {"TEXTMAP", "thing { type = 1200; }"}},
-       true,
-       0,
-       0},
-      {"types next to Heretic's own",
-       {{"E1M1", ""}, {"THINGS", thingsLump({89, 91, 93, 97, 1199, 1300})}},
-       false,
-       0,
-       0},
-      {"a Heretic type outside the census map",
-       {{"E1M1", ""}, {"THINGS", thingsLump({90})}, {"E1M2", ""}, {"THINGS", thingsLump({1})}},
-       false,
-       0,
-       0},
+      {"names that ordinary Doom WADs carry too",
+       markers({"E1M1", "TITLE", "SWITCH", "BURN", "SPLASH", "WIND", "CHAT", "BOUNCE", "RESPAWN",
+                "AMB1", "AMB10"}),
+       false, 0, 9},
+      {"those names count among a Heretic WAD's sounds",
+       markers({"E1M1", "M_HTIC", "WIND", "SPLASH", "TITLE"}), true, 0, 2},
       {"names that are not Heretic's",
        markers({"E1M1", "MUS_E2M5", "MUS_E3M1", "m_htic", "gldhit"}), false, 0, 0},
       {"a level marker is Doom evidence", markers({"MAP01", "M_HTIC", "GLDHIT"}), false, 0, 1},
       {"Doom music is Doom evidence", markers({"E1M1", "D_E1M1", "MUS_E1M1"}), false, 1, 0},
-      {"a DS sound is Doom evidence", markers({"E1M1", "DSPISTOL", "TITLE"}), false, 0, 0},
+      {"a DS sound is Doom evidence", markers({"E1M1", "DSPISTOL", "M_HTIC"}), false, 0, 0},
+      {"DSSECRET and DSEMPTY are no Doom evidence",
+       markers({"E1M1", "DSSECRET", "DSEMPTY", "M_HTIC", "GLDHIT"}), true, 0, 1},
+      {"DEHACKED is Doom evidence", markers({"E1M1", "M_HTIC", "DEHACKED"}), false, 0, 0},
       {"no evidence at all", markers({"E1M1"}), false, 0, 0},
+      // Things that only Heretic has, in any map.
+      {"a Sabreclaw", doomMap("E1M1", {1, 90}), true, 0, 0},
+      {"a key statue", doomMap("E1M1", {96}), true, 0, 0},
+      {"an ambient sound", doomMap("E1M1", {1299}), true, 0, 0},
+      {"a Heretic type in UDMF text", {{"E1M1", ""}, textmapLump("", {1200})}, true, 0, 0},
+      {"types next to Heretic's own", doomMap("E1M1", {91, 93, 97, 1199, 1300}), false, 0, 0},
+      {"a Heretic type in the first of two maps",
+       joined({doomMap("E1M1", {1, 90}), doomMap("E1M2", {1})}), true, 0, 0},
+      // Maps whose things are all Heretic's.
+      {"a map of Heretic's things", doomMap("E1M1", hereticThings), true, 0, 0},
+      {"a deathmatch map of Heretic's things in Hexen format",
+       {{"E1M1", ""}, {"THINGS", hexenThingsLump({11, 11, 11, 11, 2001, 2005})}, {"BEHAVIOR", ""}},
+       true,
+       0,
+       0},
+      {"a map of Heretic's things before a map of starts",
+       joined({doomMap("E1M1", hereticThings), doomMap("E1M2", {1, 2, 32000})}), true, 0, 0},
+      {"a map of starts only", doomMap("E1M1", {1, 2, 3, 4, 11, 11}), false, 0, 0},
+      {"a map of starts and an editor's camera", doomMap("E1M1", {1, 32000}), false, 0, 0},
+      {"a type that Heretic does not define", doomMap("E1M1", {1, 66, 91}), false, 0, 0},
+      // Things that only Doom has, in any map.
+      {"Doom's things and a thing numbered 90", doomMap("E1M1", {1, 2, 3001, 2011, 90}), false, 0,
+       0},
+      {"Doom's things with Heretic's names",
+       joined({markers({"M_HTIC", "GLDHIT"}), doomMap("E1M1", doomThings)}), false, 0, 1},
+      {"Doom's things in the first of two maps",
+       joined({doomMap("E1M1", doomThings), doomMap("E1M2", hereticThings)}), false, 0, 0},
+      {"Doom's things in the census map",
+       joined({doomMap("E1M1", hereticThings), doomMap("E1M2", doomThings)}), false, 0, 0},
+      // UDMF's namespace.
+      {"Heretic's namespace outranks the level marker",
+       {{"MAP01", ""}, textmapLump("Heretic", {1, 2}), {"ENDMAP", ""}, {"MAPINFO", "map MAP01"}},
+       true,
+       0,
+       0},
+      {"Heretic's namespace in a map before the census map",
+       {{"MAP01", ""},
+        textmapLump("HERETIC", {1}),
+        {"ENDMAP", ""},
+        {"MAP02", ""},
+        textmapLump("zdoom", {1}),
+        {"ENDMAP", ""}},
+       true,
+       0,
+       0},
+      {"Heretic's namespace and Doom's things",
+       {{"MAP01", ""}, textmapLump("heretic", doomThings), {"ENDMAP", ""}},
+       false,
+       0,
+       0},
+      {"Heretic's namespace and Doom's music",
+       {{"MAP01", ""}, textmapLump("heretic", {1}), {"ENDMAP", ""}, {"D_RUNNIN", "mus"}},
+       false,
+       0,
+       0},
+      {"Doom's namespace",
+       {{"E1M1", ""}, textmapLump("Doom", {1, 90}), {"ENDMAP", ""}},
+       false,
+       0,
+       0},
+      {"Doom's namespace in a map before the census map",
+       joined({{{"E1M1", ""}, textmapLump("doom", {1}), {"ENDMAP", ""}},
+               doomMap("E1M2", hereticThings)}),
+       false, 0, 0},
+      {"a namespace that tells no game",
+       {{"E1M1", ""}, textmapLump("zdoom", hereticThings), {"ENDMAP", ""}},
+       true,
+       0,
+       0},
   };
   for (const Case& c : cases) {
     WadFacts facts = survey(buildWad(c.lumps)).facts;
@@ -405,6 +514,16 @@ TEST(Survey, TellsHereticFromDoomByTheEvidence) {
     EXPECT_EQ(facts.hereticMusicCount, c.hereticMusic) << c.what;
     EXPECT_EQ(facts.hereticSoundCount, c.hereticSounds) << c.what;
   }
+}
+
+TEST(Survey, TheStartsAreThoseOfTheCensusMapAlone) {
+  Survey result = survey(buildWad(
+      joined({doomMap("E1M1", {1, 2, 3, 4, 11, 11, 11, 11, 66}), doomMap("E1M2", {2, 11, 90})})));
+  EXPECT_TRUE(result.facts.heretic);
+  EXPECT_EQ(result.facts.playerStartCount, 1u);
+  EXPECT_EQ(result.facts.deathmatchStartCount, 1u);
+  EXPECT_FALSE(result.facts.playerStartSeen[0]);
+  EXPECT_TRUE(result.facts.playerStartSeen[1]);
 }
 
 }  // namespace
