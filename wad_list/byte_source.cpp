@@ -12,6 +12,14 @@ ByteSource descriptorSource(int fd) {
   return source;
 }
 
+ByteSource boundedDescriptorSource(int fd, uint64_t size) {
+  ByteSource source;
+  source.fd = fd;
+  source.bounded = true;
+  source.bytesLeft = size;
+  return source;
+}
+
 ByteSource memorySource(const unsigned char* bytes, size_t size, size_t mostPerRead) {
   ByteSource source;
   source.memory = bytes;
@@ -21,6 +29,14 @@ ByteSource memorySource(const unsigned char* bytes, size_t size, size_t mostPerR
 }
 
 int readSome(ByteSource& source, unsigned char* buffer, size_t capacity, size_t& got) {
+  if (source.fd >= 0 && source.bounded) {
+    got = 0;
+    if (source.bytesLeft < capacity) capacity = static_cast<size_t>(source.bytesLeft);
+    if (capacity == 0) return 0;
+    int error = platform::readSome(source.fd, buffer, capacity, got);
+    source.bytesLeft -= got;
+    return error;
+  }
   if (source.fd >= 0) return platform::readSome(source.fd, buffer, capacity, got);
   size_t left = source.memorySize - source.memoryOffset;
   got = left < capacity ? left : capacity;

@@ -5,11 +5,16 @@
 #define WAD_LIST_BYTE_SOURCE_H
 
 #include <cstddef>
+#include <cstdint>
 
 namespace quillor {
 
 struct ByteSource {
-  int fd = -1;                            // the descriptor, or -1 for bytes in memory
+  int fd = -1;  // the descriptor, or -1 for bytes in memory
+  // A descriptor read no further than `bytesLeft` more bytes: a file is read up to the size it
+  // had when it was opened.
+  bool bounded = false;
+  uint64_t bytesLeft = 0;
   const unsigned char* memory = nullptr;  // the bytes, when there is no descriptor
   size_t memorySize = 0;
   size_t memoryOffset = 0;  // the next byte in memory to hand out
@@ -21,6 +26,10 @@ struct ByteSource {
 
 // Reads the open descriptor `fd`, which the source does not own.
 ByteSource descriptorSource(int fd);
+
+// Reads at most `size` bytes of the open descriptor `fd`, which the source does not own; once
+// they are read, the source ends without reading the descriptor again.
+ByteSource boundedDescriptorSource(int fd, uint64_t size);
 
 // Reads the `size` bytes at `bytes`, which must stay in place while the source is read, at
 // most `mostPerRead` of them at a time (0: as many as asked for).

@@ -20,6 +20,7 @@ constexpr CodeLocation kAtSkipSecondLine = locationOf(Site::skipSecondLine);
 constexpr CodeLocation kAtWriteEntry = locationOf(Site::writeEntry);
 constexpr CodeLocation kAtEndEntry = locationOf(Site::endEntry);
 constexpr CodeLocation kAtCloseListing = locationOf(Site::closeListing);
+constexpr CodeLocation kAtListingIsDevice = locationOf(Site::listingIsDevice);
 
 // The columns of a generated description shown from column 34 of a listing.
 constexpr size_t kGameLetterColumn = 57;  // 'M' of "DOOM"
@@ -126,6 +127,15 @@ RuntimeError scanListing(const char* path, size_t length, TextReader& reader,
                          TextWriter& masterList, ListingScan& scan) {
   RuntimeError error = open(reader, path, length, kAtOpenListing);
   if (failed(error)) return error;
+  // A device gives no listing, and some never end (/dev/zero) or never give a byte (a
+  // terminal): it is refused before anything is read from it. A FIFO and standard input are
+  // streams that the operator set up, and are read.
+  if (reader.onDevice) {
+    (void)close(reader, kAtCloseListing);
+    error.number = kRuntimeAccessDenied;
+    error.where = kAtListingIsDevice;
+    return error;
+  }
   error = scanOpenListing(reader, masterList, scan);
   if (failed(error)) return error;
   return close(reader, kAtCloseListing);

@@ -97,7 +97,8 @@ bool beginsEntry(const ListingLine& line);
 RuntimeError scanOpenListing(TextReader& reader, TextWriter& masterList, ListingScan& scan);
 
 // Opens the listing at the `length` characters of `path` (standard input when empty), scans it
-// as scanOpenListing does, and closes it.
+// as scanOpenListing does, and closes it. A listing that is a device (neither a regular file
+// nor a FIFO) is refused as access denied before anything is read from it.
 RuntimeError scanListing(const char* path, size_t length, TextReader& reader,
                          TextWriter& masterList, ListingScan& scan);
 

@@ -105,6 +105,7 @@ RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
 void resetReader(TextReader& reader) {
   reader.source = ByteSource{};
   reader.onStandardInput = false;
+  reader.onDevice = false;
   reader.position = 0;
   reader.length = 0;
   reader.stopMapReady = false;
@@ -134,7 +135,12 @@ RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocat
     platform::closeFile(reader.file);
     return platformFailure(openError, reader.path, where);
   }
-  reader.source = descriptorSource(reader.file.fd);
+  if (status.kind == platform::EntryKind::regular) {
+    reader.source = boundedDescriptorSource(reader.file.fd, status.size);
+  } else {
+    reader.source = descriptorSource(reader.file.fd);
+    reader.onDevice = !status.isFifo;
+  }
   reader.inputExhausted = false;
   return kNoError;
 }

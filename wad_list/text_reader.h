@@ -38,6 +38,9 @@ struct TextReader {
   bool stopMapReady = false;
   bool inputExhausted = true;    // no refill can give more bytes
   bool onStandardInput = false;  // the reader reads standard input
+  // The file opened is a device: neither a regular file nor a FIFO. Nothing of it is read
+  // unless the caller reads it.
+  bool onDevice = false;
   // Standard input has ended (its end or a Ctrl-Z was found); kept by every open and attach.
   bool standardInputEnded = false;
   char path[kPathBufferSize] = {};  // the file's path, for error numbers
@@ -46,9 +49,12 @@ struct TextReader {
 };
 
 // Opens the existing file at the `length` characters of `path` for reading; an empty path
-// reads standard input. Links are followed. A directory is refused as access denied. Standard
-// input is read once: once a reader found its end, a later empty path reads no data at all,
-// so that what follows a Ctrl-Z never depends on how much an earlier read took in.
+// reads standard input. Links are followed. A directory is refused as access denied. A regular
+// file is read no further than the size it had when it was opened, so that a file whose size
+// says nothing of its data (a /proc file, of size 0, that may never end) reads as empty; a
+// device is opened, and `onDevice` tells. Standard input is read once: once a reader found its
+// end, a later empty path reads no data at all, so that what follows a Ctrl-Z never depends on
+// how much an earlier read took in.
 RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocation where);
 
 // Reads `source` from where it stands, through the buffer; the reader owns nothing of it.
