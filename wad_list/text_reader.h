@@ -38,8 +38,8 @@ struct TextReader {
   bool stopMapReady = false;
   bool inputExhausted = true;    // no refill can give more bytes
   bool onStandardInput = false;  // the reader reads standard input
-  // The file opened is a device: neither a regular file nor a FIFO. Nothing of it is read
-  // unless the caller reads it.
+  // The file opened is a device, neither a regular file nor a FIFO: the caller decides, before
+  // reading it, whether to read it at all.
   bool onDevice = false;
   // Standard input has ended (its end or a Ctrl-Z was found); kept by every open and attach.
   bool standardInputEnded = false;
