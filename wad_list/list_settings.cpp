@@ -185,7 +185,7 @@ bool destinationWouldBeDescription(const PathString& destination) {
     return false;
   }
   bool same = false;
-  return platform::wouldCreateSameFile(text, kDescriptionName, same) == 0 && same;
+  return platform::wouldCreateSameFile(text, kListDescriptionName, same) == 0 && same;
 }
 
 RuntimeError accessDenied(CodeLocation where) {
@@ -201,7 +201,7 @@ RuntimeError checkDestinationApart(ListConfig& config) {
   config.destinationListing = 0;
   PathIdentity settings = identityOfName(kSettingsName);
   PathIdentity description;
-  if (config.autoDiz) description = identityOfName(kDescriptionName);
+  if (config.autoDiz) description = identityOfName(kListDescriptionName);
   // An empty destination is standard output, which is never replaced.
   if (config.destinationPath.length > 0) {
     PathIdentity destination = identityOfPath(config.destinationPath);

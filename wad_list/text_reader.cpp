@@ -89,8 +89,14 @@ RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
   available = false;
   if (reader.inputExhausted) return kNoError;
   size_t got = 0;
-  int error = readSome(reader.source, reader.buffer, TextReader::kBufferSize, got);
+  size_t capacity = TextReader::kBufferSize;
+  if (reader.bounded && reader.bytesLeft < capacity)
+    capacity = static_cast<size_t>(reader.bytesLeft);
+  // A file read to the size it had at its opening is not read again: a /proc file that never
+  // ends would keep the read waiting.
+  int error = capacity == 0 ? 0 : file_io::readNext(reader.source, reader.buffer, capacity, got);
   if (error != 0) return platformFailure(error, nullptr, where);
+  if (reader.bounded) reader.bytesLeft -= got;
   reader.position = 0;
   reader.length = got;
   reader.stopMapReady = false;
@@ -103,9 +109,11 @@ RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
 }
 
 void resetReader(TextReader& reader) {
-  reader.source = ByteSource{};
+  reader.source = file_io::ByteSource{};
   reader.onStandardInput = false;
   reader.onDevice = false;
+  reader.bounded = false;
+  reader.bytesLeft = 0;
   reader.position = 0;
   reader.length = 0;
   reader.stopMapReady = false;
@@ -119,7 +127,7 @@ RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocat
   resetReader(reader);
   if (length == 0) {
     if (!reader.standardInputEnded)
-      attachSource(reader, descriptorSource(platform::kStandardInput));
+      attachSource(reader, file_io::descriptorSource(platform::kStandardInput));
     reader.onStandardInput = true;
     return kNoError;
   }
@@ -135,17 +143,18 @@ RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocat
     platform::closeFile(reader.file);
     return platformFailure(openError, reader.path, where);
   }
+  reader.source = file_io::descriptorSource(reader.file.fd);
   if (status.kind == platform::EntryKind::regular) {
-    reader.source = boundedDescriptorSource(reader.file.fd, status.size);
+    reader.bounded = true;
+    reader.bytesLeft = status.size;
   } else {
-    reader.source = descriptorSource(reader.file.fd);
     reader.onDevice = !status.isFifo;
   }
   reader.inputExhausted = false;
   return kNoError;
 }
 
-void attachSource(TextReader& reader, const ByteSource& source) {
+void attachSource(TextReader& reader, const file_io::ByteSource& source) {
   resetReader(reader);
   reader.source = source;
   reader.inputExhausted = false;

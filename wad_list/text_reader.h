@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "file_io/byte_source.h"
 #include "platform/files.h"
-#include "wad_list/byte_source.h"
 #include "wad_list/runtime_error.h"
 #include "wad_list/short_string.h"
 
@@ -29,13 +29,17 @@ constexpr size_t kStopMapWordBits = 64;
 struct TextReader {
   static constexpr size_t kBufferSize = 65536;
 
-  platform::FileHandle file;  // the file this reader opened, if any
-  ByteSource source;          // where refills come from
-  size_t position = 0;        // next byte in `buffer`
-  size_t length = 0;          // bytes in `buffer`
+  platform::FileHandle file;   // the file this reader opened, if any
+  file_io::ByteSource source;  // where refills come from
+  size_t position = 0;         // next byte in `buffer`
+  size_t length = 0;           // bytes in `buffer`
   // The stop map of the bytes in `buffer`, made once per refill for takeBufferedLine: bit k of
   // word w is set when byte 64w + k may end a line (it is Ctrl-Z or lower).
   bool stopMapReady = false;
+  // A file is read no further than the size it had when it was opened: `bytesLeft` more bytes
+  // when `bounded`.
+  bool bounded = false;
+  uint64_t bytesLeft = 0;
   bool inputExhausted = true;    // no refill can give more bytes
   bool onStandardInput = false;  // the reader reads standard input
   // The file opened is a device, neither a regular file nor a FIFO: the caller decides, before
@@ -58,7 +62,7 @@ struct TextReader {
 RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocation where);
 
 // Reads `source` from where it stands, through the buffer; the reader owns nothing of it.
-void attachSource(TextReader& reader, const ByteSource& source);
+void attachSource(TextReader& reader, const file_io::ByteSource& source);
 
 // Reads characters up to, not including, the next CR, LF or Ctrl-Z, at most `capacity` of
 // them, into `cells`; `got` is how many. At the end of the data it reads nothing.
