@@ -45,6 +45,9 @@ struct EntryStatus {
   // The nine rwx bits plus set-id and sticky bits; on Windows 0444 for a file with the
   // read-only attribute, else 0666.
   unsigned permissionBits = 0;
+  // Of kind `other`: a FIFO (on Windows a pipe), a stream that ends when its writers are gone.
+  // Anything else of that kind is a device.
+  bool isFifo = false;
 };
 
 // True when the file counts as read-only: no write permission bit set for anyone on POSIX, the

@@ -25,6 +25,12 @@ int identityOf(const char* path, FileIdentity& identity, bool& known);
 // The identity of the open descriptor `fd`, as identityOf gives it.
 int identityOfOpenFile(int fd, FileIdentity& identity, bool& known);
 
+// Whether the paths `a` and `b`, of which neither names an entry yet, would be created as one
+// file: their directories are one directory (by its identity) and their last names one name,
+// as this platform's file names compare (byte for byte on POSIX, without regard to case on
+// Windows). `same` is false, with error 0, when a directory does not exist.
+int wouldCreateSameFile(const char* a, const char* b, bool& same);
+
 }  // namespace platform
 
 #endif

@@ -49,6 +49,7 @@ void fillStatus(const struct stat& info, EntryStatus& status) {
   status.kind = kindOf(info.st_mode);
   status.size = static_cast<uint64_t>(info.st_size);
   status.permissionBits = static_cast<unsigned>(info.st_mode & 07777);
+  status.isFifo = S_ISFIFO(info.st_mode);
 }
 
 // A call that a signal interrupted before it did anything is simply made again.
@@ -364,14 +365,33 @@ static_assert(std::atomic<const char*>::is_always_lock_free,
 
 constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The status a run ends with when its signal cannot end it: as a shell shows a run that a
+// signal ended.
+constexpr int kSignalExitBase = 128;
+
 extern "C" void removeFilesAndEnd(int signalNumber) {
+  // Every interrupt signal stays blocked while this runs, so a second one, of any kind, waits
+  // until the process ends; the handler stays in place, so none ever meets the default action
+  // before the files are gone.
   for (std::atomic<const char*>& slot : interruptPaths) {
     const char* path = slot.load();
     if (path != nullptr) ::unlink(path);
   }
-  // SA_RESETHAND has put the default action back. The signal stays blocked while this handler
-  // runs, so the process ends by it as soon as the handler returns.
+  // The process ends by the signal that came first: its default action back, then it is raised
+  // and let through alone.
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signalNumber, &fallback, nullptr);
   ::raise(signalNumber);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  // Still here: the kernel drops a signal whose action is the default for process 1 of a PID
+  // namespace (the entry point of a container). It ends with the status a shell gives a run
+  // that the signal ended.
+  ::_exit(kSignalExitBase + signalNumber);
 }
 
 }  // namespace
@@ -394,12 +414,41 @@ int identityOfOpenFile(int fd, FileIdentity& identity, bool& known) {
   return 0;
 }
 
+int wouldCreateSameFile(const char* a, const char* b, bool& same) {
+  same = false;
+  size_t aDirectory = directoryPartLength(a);
+  size_t bDirectory = directoryPartLength(b);
+  if (std::strcmp(a + aDirectory, b + bDirectory) != 0) return 0;
+  FileIdentity directories[2];
+  const char* paths[2] = {a, b};
+  size_t lengths[2] = {aDirectory, bDirectory};
+  for (int i = 0; i < 2; ++i) {
+    // The directory part keeps its slash, so that "/" stands for the root; a bare name is in
+    // the current directory.
+    char directory[PATH_MAX];
+    if (lengths[i] >= sizeof directory) return ENAMETOOLONG;
+    if (lengths[i] == 0) {
+      std::strcpy(directory, ".");
+    } else {
+      std::memcpy(directory, paths[i], lengths[i]);
+      directory[lengths[i]] = '\0';
+    }
+    bool known = false;
+    int error = identityOf(directory, directories[i], known);
+    if (error != 0 || !known) return error;
+  }
+  same = sameFile(directories[0], directories[1]);
+  return 0;
+}
+
 void prepareInterrupts() {
   struct sigaction action = {};
   action.sa_handler = removeFilesAndEnd;
-  action.sa_flags = SA_RESETHAND;
+  // No SA_RESETHAND: a second signal that came while the first was being delivered would meet
+  // the default action and end the process before the files are removed.
+  action.sa_flags = 0;
   sigemptyset(&action.sa_mask);
-  // One handler at a time: a second interrupt waits and then ends the process by default.
+  // One handler at a time: a second interrupt waits until the first has ended the process.
   for (int signalNumber : kInterruptSignals) sigaddset(&action.sa_mask, signalNumber);
   for (int signalNumber : kInterruptSignals) {
     struct sigaction earlier;

@@ -113,6 +113,7 @@ int describe(HANDLE file, EntryStatus& status) {
   if (type != FILE_TYPE_DISK) {
     if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) return lastError();
     status.kind = EntryKind::other;
+    status.isFifo = type == FILE_TYPE_PIPE;
     status.permissionBits = kReadWriteBits;
     return 0;
   }
@@ -691,6 +692,41 @@ int identityOfOpenFile(int fd, FileIdentity& identity, bool& known) {
   HANDLE file = handleOf(fd);
   if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
   return identityOfHandle(file, identity, known);
+}
+
+int wouldCreateSameFile(const char* a, const char* b, bool& same) {
+  same = false;
+  size_t aDirectory = directoryPartLength(a);
+  size_t bDirectory = directoryPartLength(b);
+  WidePath aName;
+  WidePath bName;
+  int error = widen(a + aDirectory, aName);
+  if (error == 0) error = widen(b + bDirectory, bName);
+  if (error != 0) return error;
+  // Windows file names compare without regard to case.
+  if (::CompareStringOrdinal(aName.text, -1, bName.text, -1, TRUE) != CSTR_EQUAL) return 0;
+  FileIdentity directories[2];
+  const char* paths[2] = {a, b};
+  size_t lengths[2] = {aDirectory, bDirectory};
+  for (int i = 0; i < 2; ++i) {
+    // A bare name is in the current directory; a directory part keeps its separator, so that
+    // "\\" stands for the root.
+    char directory[kWidePathCapacity];
+    if (lengths[i] + 2 > sizeof directory) return ERROR_FILENAME_EXCED_RANGE;
+    if (lengths[i] == 0) {
+      std::strcpy(directory, ".");
+    } else {
+      std::memcpy(directory, paths[i], lengths[i]);
+      directory[lengths[i]] = '\0';
+      // "C:" alone is the current directory of drive C.
+      if (directory[lengths[i] - 1] == ':') std::strcat(directory, ".");
+    }
+    bool known = false;
+    error = identityOf(directory, directories[i], known);
+    if (error != 0 || !known) return error;
+  }
+  same = sameFile(directories[0], directories[1]);
+  return 0;
 }
 
 void prepareInterrupts() { ::SetConsoleCtrlHandler(removeFilesOnControlEvent, TRUE); }

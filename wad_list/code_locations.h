@@ -50,13 +50,18 @@ enum class Site : size_t {
   writeEntry,
   endEntry,
   closeListing,
+  listingIsDevice,
   // The list's own file_id.diz.
   createDescription,
   writeDescriptionText,
   writeDescriptionCount,
   closeDescription,
-  // The run as a whole again: a destination that is also a listing.
+  // The run as a whole again: a destination that is also a listing, LIST.DAT or file_id.diz,
+  // and a file_id.diz that is also LIST.DAT.
   destinationIsListing,
+  destinationIsSettings,
+  destinationIsDescription,
+  descriptionIsSettings,
   count  // not a site: the number of sites
 };
 
@@ -116,11 +121,15 @@ constexpr SiteLocation kSiteLocations[] = {
     {Site::writeEntry, {kListingUnit, 0x0008}, Subject::destination},
     {Site::endEntry, {kListingUnit, 0x0009}, Subject::destination},
     {Site::closeListing, {kListingUnit, 0x000A}, Subject::listing},
+    {Site::listingIsDevice, {kListingUnit, 0x000B}, Subject::listing},
     {Site::createDescription, {kDescriptionUnit, 0x0001}, Subject::description},
     {Site::writeDescriptionText, {kDescriptionUnit, 0x0002}, Subject::description},
     {Site::writeDescriptionCount, {kDescriptionUnit, 0x0003}, Subject::description},
     {Site::closeDescription, {kDescriptionUnit, 0x0004}, Subject::description},
     {Site::destinationIsListing, {kRunUnit, 0x0005}, Subject::destination},
+    {Site::destinationIsSettings, {kRunUnit, 0x0006}, Subject::destination},
+    {Site::destinationIsDescription, {kRunUnit, 0x0007}, Subject::destination},
+    {Site::descriptionIsSettings, {kRunUnit, 0x0008}, Subject::description},
 };
 
 constexpr size_t kSiteCount = static_cast<size_t>(Site::count);

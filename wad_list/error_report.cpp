@@ -23,6 +23,10 @@ constexpr char kSettingsMissing[] = " not found in ";
 constexpr char kUnknownDirectory[] = "the current directory";
 constexpr char kAlsoListing[] = "it is also listing ";
 constexpr char kAlsoListingEnd[] = " of LIST.DAT; nothing was written";
+constexpr char kDevice[] = "it is a device, not a file";
+constexpr char kAlsoSettings[] = "it is also LIST.DAT; nothing was written";
+constexpr char kAlsoDescription[] =
+    "it is also file_id.diz, the list's description; nothing was written";
 constexpr char kListWritten[] = " (the master list was written first)";
 constexpr char kListWrittenToOutput[] = " (the master list was written to standard output first)";
 constexpr char kUnknownReason[] = "error ";
@@ -96,6 +100,16 @@ RuntimeError writeReason(TextWriter& errors, const RuntimeError& error, const Li
     if (!failed(result)) result = writeText(errors, kAlsoListingEnd, kUnreported);
     return result;
   }
+  if (sameLocation(error.where, locationOf(Site::destinationIsSettings)) ||
+      sameLocation(error.where, locationOf(Site::descriptionIsSettings))) {
+    return writeText(errors, kAlsoSettings, kUnreported);
+  }
+  if (sameLocation(error.where, locationOf(Site::destinationIsDescription))) {
+    return writeText(errors, kAlsoDescription, kUnreported);
+  }
+  if (sameLocation(error.where, locationOf(Site::listingIsDevice))) {
+    return writeText(errors, kDevice, kUnreported);
+  }
   if (error.platformError == 0) {
     RuntimeError result = writeText(errors, kUnknownReason, kUnreported);
     if (!failed(result)) result = writeNumber(errors, error.number, kUnreported);
@@ -121,7 +135,9 @@ void writeFailureReport(TextWriter& errors, const RuntimeError& error, const Lis
   if (!failed(result)) result = writeSubject(errors, subject, config, listingSlot);
   if (!failed(result)) result = writeText(errors, kSeparator, kUnreported);
   if (!failed(result)) result = writeReason(errors, error, config);
-  if (!failed(result) && subject == Subject::description) {
+  // A file_id.diz that is LIST.DAT stops the run before anything is written.
+  bool written = !sameLocation(error.where, locationOf(Site::descriptionIsSettings));
+  if (!failed(result) && subject == Subject::description && written) {
     result = config.destinationPath.length == 0
                  ? writeText(errors, kListWrittenToOutput, kUnreported)
                  : writeText(errors, kListWritten, kUnreported);

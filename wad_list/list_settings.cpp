@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/identity.h"
 #include "wad_list/code_locations.h"
+#include "wad_list/list_description.h"
 
 namespace quillor {
 
@@ -25,6 +26,9 @@ constexpr CodeLocation kAtSkipListingPath = locationOf(Site::skipListingPath);
 constexpr CodeLocation kAtCloseSettings = locationOf(Site::closeSettings);
 constexpr CodeLocation kAtNotFoundMessage = locationOf(Site::notFoundMessage);
 constexpr CodeLocation kAtDestinationIsListing = locationOf(Site::destinationIsListing);
+constexpr CodeLocation kAtDestinationIsSettings = locationOf(Site::destinationIsSettings);
+constexpr CodeLocation kAtDestinationIsDescription = locationOf(Site::destinationIsDescription);
+constexpr CodeLocation kAtDescriptionIsSettings = locationOf(Site::descriptionIsSettings);
 
 constexpr char kNotFoundMessage[] = "File Not Found.  [ABORTING]";
 constexpr char kFoundMessage[] = ".Dat file located.  Reading...";
@@ -37,14 +41,16 @@ constexpr uint8_t kSeveralFilesFrom = 2;
 constexpr char kLowestCount = '0';
 constexpr char kHighestCount = '9';
 
-// True when LIST.DAT can be opened for reading and closed again, and is no directory.
+// True when LIST.DAT can be opened for reading and closed again, and is a file: a directory,
+// or a device (which may never end, or never give a byte), is no LIST.DAT.
 bool settingsReadable() {
   platform::FileHandle handle;
   platform::EntryStatus status;
   int error = platform::openForReading(kSettingsName, platform::LinkRule::follow, handle, status);
   if (error != 0) return false;
-  bool isDirectory = status.kind == platform::EntryKind::directory;
-  return platform::closeFile(handle) == 0 && !isDirectory;
+  bool isFile = status.kind == platform::EntryKind::regular ||
+                (status.kind == platform::EntryKind::other && status.isFifo);
+  return platform::closeFile(handle) == 0 && isFile;
 }
 
 // Writes `label` and the value of `text` on a line of their own.
@@ -141,38 +147,82 @@ RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& 
 
 namespace {
 
-// The identity of the file that `path` names; `known` is false when there is none to tell.
-void identityOfPath(const PathString& path, platform::FileIdentity& identity, bool& known) {
-  known = false;
+// What a path leads to: the identity of its file, when there is one to tell.
+struct PathIdentity {
+  platform::FileIdentity identity;
+  bool known = false;
+};
+
+// The identity of the file that `path` names; standard input for an empty path.
+PathIdentity identityOfPath(const PathString& path) {
+  PathIdentity result;
   if (path.length == 0) {
-    (void)platform::identityOfOpenFile(platform::kStandardInput, identity, known);
-    return;
+    (void)platform::identityOfOpenFile(platform::kStandardInput, result.identity, result.known);
+    return result;
   }
   char text[kPathBufferSize];
-  if (failed(copyPath(text, path.cells, path.length, kAtDestinationIsListing))) return;
-  if (platform::identityOf(text, identity, known) != 0) known = false;
+  if (failed(copyPath(text, path.cells, path.length, kAtDestinationIsListing))) return result;
+  if (platform::identityOf(text, result.identity, result.known) != 0) result.known = false;
+  return result;
+}
+
+// The identity of the file `name` in the current directory.
+PathIdentity identityOfName(const char* name) {
+  PathIdentity result;
+  if (platform::identityOf(name, result.identity, result.known) != 0) result.known = false;
+  return result;
+}
+
+bool sameFile(const PathIdentity& a, const PathIdentity& b) {
+  return a.known && b.known && platform::sameFile(a.identity, b.identity);
+}
+
+// True when the destination and file_id.diz, of which neither exists yet, would be created as
+// one file.
+bool destinationWouldBeDescription(const PathString& destination) {
+  char text[kPathBufferSize];
+  if (failed(copyPath(text, destination.cells, destination.length, kAtDestinationIsDescription))) {
+    return false;
+  }
+  bool same = false;
+  return platform::wouldCreateSameFile(text, kListDescriptionName, same) == 0 && same;
+}
+
+RuntimeError accessDenied(CodeLocation where) {
+  RuntimeError error;
+  error.number = kRuntimeAccessDenied;
+  error.where = where;
+  return error;
 }
 
 }  // namespace
 
 RuntimeError checkDestinationApart(ListConfig& config) {
   config.destinationListing = 0;
+  PathIdentity settings = identityOfName(kSettingsName);
+  PathIdentity description;
+  if (config.autoDiz) description = identityOfName(kListDescriptionName);
   // An empty destination is standard output, which is never replaced.
-  if (config.destinationPath.length == 0) return kNoError;
-  platform::FileIdentity destination;
-  bool known = false;
-  identityOfPath(config.destinationPath, destination, known);
-  if (!known) return kNoError;
-  for (size_t slot = 0; slot < config.listingCount; ++slot) {
-    platform::FileIdentity listing;
-    identityOfPath(config.listingPaths[slot], listing, known);
-    if (known && platform::sameFile(destination, listing)) {
-      config.destinationListing = static_cast<uint8_t>(slot + 1);
-      RuntimeError error;
-      error.number = kRuntimeAccessDenied;
-      error.where = kAtDestinationIsListing;
-      return error;
+  if (config.destinationPath.length > 0) {
+    PathIdentity destination = identityOfPath(config.destinationPath);
+    if (sameFile(destination, settings)) return accessDenied(kAtDestinationIsSettings);
+    if (destination.known) {
+      for (size_t slot = 0; slot < config.listingCount; ++slot) {
+        if (sameFile(destination, identityOfPath(config.listingPaths[slot]))) {
+          config.destinationListing = static_cast<uint8_t>(slot + 1);
+          return accessDenied(kAtDestinationIsListing);
+        }
+      }
     }
+    if (config.autoDiz) {
+      bool same = destination.known
+                      ? sameFile(destination, description)
+                      : !description.known && destinationWouldBeDescription(config.destinationPath);
+      if (same) return accessDenied(kAtDestinationIsDescription);
+    }
+  }
+  if (config.autoDiz && sameFile(description, settings)) {
+    return accessDenied(kAtDescriptionIsSettings);
   }
   return kNoError;
 }

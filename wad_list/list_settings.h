@@ -53,10 +53,14 @@ RuntimeError readSettings(ListConfig& config, TextReader& reader, TextWriter& co
 // LIST.DAT.
 RuntimeError readListConfig(ListConfig& config, TextReader& reader, TextWriter& console);
 
-// Stops the run with "access denied" when the destination is the same file as one of the
-// listings, under any name or link (a listing read from standard input counts by what standard
-// input is), and records that listing in `config.destinationListing`. A path that names no file
-// yet, or that cannot be looked at, is left to the create or open that follows.
+// Stops the run with "access denied" when a file that the run writes is the same file as one
+// that it reads or writes besides, under any name or link: the destination and LIST.DAT, the
+// destination and one of the listings (a listing read from standard input counts by what
+// standard input is), which it records in `config.destinationListing`, and, when AutoDiz is
+// on, the destination and file_id.diz, and file_id.diz and LIST.DAT. A destination and a
+// file_id.diz that do not exist yet are the same file when they would be created as one
+// entry of one directory. A path that cannot be looked at is left to the create or open that
+// follows.
 RuntimeError checkDestinationApart(ListConfig& config);
 
 // The writer that the master list goes to: the console for an empty destination path, so that

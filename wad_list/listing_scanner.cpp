@@ -20,15 +20,12 @@ constexpr CodeLocation kAtSkipSecondLine = locationOf(Site::skipSecondLine);
 constexpr CodeLocation kAtWriteEntry = locationOf(Site::writeEntry);
 constexpr CodeLocation kAtEndEntry = locationOf(Site::endEntry);
 constexpr CodeLocation kAtCloseListing = locationOf(Site::closeListing);
+constexpr CodeLocation kAtListingIsDevice = locationOf(Site::listingIsDevice);
 
 // The columns of a generated description shown from column 34 of a listing.
-constexpr size_t kEntryStartColumn = 1;   // a space here continues the entry above
-constexpr size_t kWadMarkColumn = 36;     // "WAD" of "■ WAD Filename", columns 36 to 38
 constexpr size_t kGameLetterColumn = 57;  // 'M' of "DOOM"
 constexpr size_t kGameNumberColumn = 59;  // 'I' of "DOOM I", ']' of "DOOM ]["
 constexpr size_t kHereticEndColumn = 60;  // last letter of "HERETIC"
-constexpr char kWadMark[] = "WAD";
-constexpr size_t kWadMarkLength = sizeof kWadMark - 1;
 constexpr char kGameLetter = 'M';
 constexpr char kDoomOneNumber = 'I';
 constexpr char kDoomTwoNumber = ']';
@@ -57,19 +54,17 @@ static_assert(kTagFirstColumn + kTagLength - 1 <= kListingLineCapacity,
 
 }  // namespace
 
-bool cellHolds(const ListingLine& line, size_t column, char character) {
-  return column >= 1 && column <= line.length && cellAt(line, column) == character;
-}
-
 void judgeFirstLine(ListingScan& scan) {
-  if (beginsEntry(scan.firstLine)) scan.isWadEntry = true;
-  for (size_t i = 0; i < kWadMarkLength; ++i) {
-    if (!cellHolds(scan.firstLine, kWadMarkColumn + i, kWadMark[i])) scan.isWadEntry = false;
-  }
+  (void)judgeLine(scan.isWadEntry, scan.firstLine.cells, scan.firstLine.length);
 }
 
 void applyGameTag(ListingLine& firstLine, const GameTag& tag) {
-  assign(firstLine, concatenate(firstLine, kSpaces.text, kTagPadding));
+  // The padding as concatenating the spaces and assigning the result back gives it, without
+  // the longer string in between.
+  size_t padded = firstLine.length + kTagPadding;
+  if (padded > kListingLineCapacity) padded = kListingLineCapacity;
+  for (size_t i = firstLine.length; i < padded; ++i) firstLine.cells[i] = ' ';
+  firstLine.length = padded;
   for (size_t i = 0; i < kTagLength; ++i) setCell(firstLine, kTagFirstColumn + i, tag.cells[i]);
 }
 
@@ -93,16 +88,22 @@ RuntimeError scanOpenListing(TextReader& reader, TextWriter& masterList, Listing
   if (failed(error)) return error;
   bool lineAtHand = false;  // firstLine already holds the next line to examine
   for (;;) {
-    if (!lineAtHand) {
+    // Most lines are judged where they stand in the reader's buffer; only an accepted one is
+    // copied into firstLine.
+    const char* text = scan.firstLine.cells;
+    size_t length = scan.firstLine.length;
+    if (!lineAtHand && !takeBufferedLine(reader, text, length)) {
       bool ended = false;
       error = atEnd(reader, ended, kAtCheckEnd);
       if (failed(error) || ended) return error;
       error = readLine(reader, scan.firstLine, kAtReadFirstLine, kAtSkipFirstLine);
       if (failed(error)) return error;
+      text = scan.firstLine.cells;
+      length = scan.firstLine.length;
     }
     lineAtHand = false;
-    judgeFirstLine(scan);
-    if (!scan.isWadEntry) continue;
+    if (!judgeLine(scan.isWadEntry, text, length)) continue;
+    if (text != scan.firstLine.cells) assign(scan.firstLine, text, length);
     // At the end of the listing this reads nothing and the tests find no character.
     error = readLine(reader, scan.secondLine, kAtReadSecondLine, kAtSkipSecondLine);
     if (failed(error)) return error;
@@ -126,6 +127,15 @@ RuntimeError scanListing(const char* path, size_t length, TextReader& reader,
                          TextWriter& masterList, ListingScan& scan) {
   RuntimeError error = open(reader, path, length, kAtOpenListing);
   if (failed(error)) return error;
+  // A device gives no listing, and some never end (/dev/zero) or never give a byte (a
+  // terminal): it is refused before anything is read from it. A FIFO and standard input are
+  // streams that the operator set up, and are read.
+  if (reader.onDevice) {
+    (void)close(reader, kAtCloseListing);
+    error.number = kRuntimeAccessDenied;
+    error.where = kAtListingIsDevice;
+    return error;
+  }
   error = scanOpenListing(reader, masterList, scan);
   if (failed(error)) return error;
   return close(reader, kAtCloseListing);

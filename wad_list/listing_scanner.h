@@ -44,15 +44,37 @@ struct ListingScan {
   int64_t entryCount = 0;  // lines written to the master list so far
 };
 
+// The columns that decide whether a line begins a generated description.
+constexpr size_t kEntryStartColumn = 1;  // a space here continues the entry above
+constexpr size_t kWadMarkColumn = 36;    // "WAD" of "■ WAD Filename", columns 36 to 38
+constexpr char kWadMark[] = "WAD";
+constexpr size_t kWadMarkLength = sizeof kWadMark - 1;
+
 // True when cell `column` of `line` lies within its length and holds `character`. A cell beyond
 // the length holds no character, so it matches nothing, not even a space.
-bool cellHolds(const ListingLine& line, size_t column, char character);
+inline bool cellHolds(const ListingLine& line, size_t column, char character) {
+  return column >= 1 && column <= line.length && cellAt(line, column) == character;
+}
 
 // Decides whether `scan.firstLine` belongs to a generated description: a line that does not
 // begin with a space starts a new entry, and a line without "WAD" in columns 36 to 38 ends
 // one; a line that begins with a space and has "WAD" there keeps the decision of the line
 // before it.
 void judgeFirstLine(ListingScan& scan);
+
+// Decides as judgeFirstLine does for the line of `length` characters at `text` (a longer line
+// than a ListingLine holds is judged by its first cells, as when it is stored in one), keeping
+// the decision in `isWadEntry` and returning it. Inline: the scanner judges every line.
+inline bool judgeLine(bool& isWadEntry, const char* text, size_t length) {
+  bool marked = length >= kWadMarkColumn + kWadMarkLength - 1;
+  for (size_t i = 0; marked && i < kWadMarkLength; ++i) {
+    marked = text[kWadMarkColumn - 1 + i] == kWadMark[i];
+  }
+  // A space in column 1 begins no entry of its own: such a line keeps the decision of the line
+  // before it.
+  isWadEntry = marked && (isWadEntry || text[kEntryStartColumn - 1] != ' ');
+  return isWadEntry;
+}
 
 // Runs the three tag tests on `scan.secondLine` in order and applies each tag whose test holds
 // to `scan.firstLine`: Heretic when cell 60 is 'C', Doom when cells 57 and 59 are 'M' and 'I',
@@ -75,7 +97,8 @@ bool beginsEntry(const ListingLine& line);
 RuntimeError scanOpenListing(TextReader& reader, TextWriter& masterList, ListingScan& scan);
 
 // Opens the listing at the `length` characters of `path` (standard input when empty), scans it
-// as scanOpenListing does, and closes it.
+// as scanOpenListing does, and closes it. A listing that is a device (neither a regular file
+// nor a FIFO) is refused as access denied before anything is read from it.
 RuntimeError scanListing(const char* path, size_t length, TextReader& reader,
                          TextWriter& masterList, ListingScan& scan);
 

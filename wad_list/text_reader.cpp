@@ -51,16 +51,21 @@ inline uint64_t bytesEqual(uint64_t word, uint64_t pattern) {
 inline size_t textRunLength(const unsigned char* bytes, size_t count) {
   size_t at = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes per step where the processor compares them at once.
+  // Sixteen bytes per step where the processor compares them at once. The three stop bytes are
+  // the only ones up to Ctrl-Z that a line ends at, and text holds hardly any other byte that
+  // low, so one unsigned comparison turns most chunks away; a chunk that has a low byte is
+  // then looked at byte value by byte value.
   constexpr size_t kVectorSize = sizeof(__m128i);
+  const __m128i highestStop = _mm_set1_epi8(kEndOfData);
   const __m128i carriageReturns = _mm_set1_epi8(kCarriageReturn);
   const __m128i lineFeeds = _mm_set1_epi8(kLineFeed);
-  const __m128i endsOfData = _mm_set1_epi8(kEndOfData);
   for (; at + kVectorSize <= count; at += kVectorSize) {
     __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, highestStop), chunk);
+    if (_mm_movemask_epi8(low) == 0) continue;
     __m128i stops = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturns), _mm_cmpeq_epi8(chunk, lineFeeds)),
-        _mm_cmpeq_epi8(chunk, endsOfData));
+        _mm_cmpeq_epi8(chunk, highestStop));
     int mask = _mm_movemask_epi8(stops);
     if (mask != 0) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
   }
@@ -84,10 +89,17 @@ RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
   available = false;
   if (reader.inputExhausted) return kNoError;
   size_t got = 0;
-  int error = file_io::readNext(reader.source, reader.buffer, TextReader::kBufferSize, got);
+  size_t capacity = TextReader::kBufferSize;
+  if (reader.bounded && reader.bytesLeft < capacity)
+    capacity = static_cast<size_t>(reader.bytesLeft);
+  // A file read to the size it had at its opening is not read again: a /proc file that never
+  // ends would keep the read waiting.
+  int error = capacity == 0 ? 0 : file_io::readNext(reader.source, reader.buffer, capacity, got);
   if (error != 0) return platformFailure(error, nullptr, where);
+  if (reader.bounded) reader.bytesLeft -= got;
   reader.position = 0;
   reader.length = got;
+  reader.stopMapReady = false;
   if (got == 0) {
     reader.inputExhausted = true;
   } else {
@@ -99,8 +111,12 @@ RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
 void resetReader(TextReader& reader) {
   reader.source = file_io::ByteSource{};
   reader.onStandardInput = false;
+  reader.onDevice = false;
+  reader.bounded = false;
+  reader.bytesLeft = 0;
   reader.position = 0;
   reader.length = 0;
+  reader.stopMapReady = false;
   reader.inputExhausted = true;
   reader.path[0] = '\0';
 }
@@ -128,6 +144,12 @@ RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocat
     return platformFailure(openError, reader.path, where);
   }
   reader.source = file_io::descriptorSource(reader.file.fd);
+  if (status.kind == platform::EntryKind::regular) {
+    reader.bounded = true;
+    reader.bytesLeft = status.size;
+  } else {
+    reader.onDevice = !status.isFifo;
+  }
   reader.inputExhausted = false;
   return kNoError;
 }
@@ -159,35 +181,51 @@ RuntimeError readCharacters(TextReader& reader, char* cells, size_t capacity, si
   return kNoError;
 }
 
+void mapStops(TextReader& reader) {
+  // One unsigned comparison per byte finds every byte up to Ctrl-Z: the three stop bytes, and
+  // the few other control bytes below them, which takeBufferedLine passes over.
+  size_t words = (reader.length + kStopMapWordBits - 1) / kStopMapWordBits;
+  size_t word = 0;
+#if defined(__SSE2__)
+  constexpr size_t kVectorSize = sizeof(__m128i);
+  const __m128i highestStop = _mm_set1_epi8(kEndOfData);
+  for (; (word + 1) * kStopMapWordBits <= reader.length; ++word) {
+    const unsigned char* bytes = reader.buffer + word * kStopMapWordBits;
+    uint64_t mask = 0;
+    for (size_t at = 0; at < kStopMapWordBits; at += kVectorSize) {
+      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(chunk, highestStop), chunk);
+      mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(low))) << at;
+    }
+    reader.stopMap[word] = mask;
+  }
+#endif
+  for (; word < words; ++word) {
+    size_t first = word * kStopMapWordBits;
+    size_t count =
+        reader.length - first < kStopMapWordBits ? reader.length - first : kStopMapWordBits;
+    uint64_t mask = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (reader.buffer[first + i] <= static_cast<unsigned char>(kEndOfData)) {
+        mask |= uint64_t{1} << i;
+      }
+    }
+    reader.stopMap[word] = mask;
+  }
+  reader.stopMapReady = true;
+}
+
 RuntimeError readLine(TextReader& reader, char* cells, size_t capacity, size_t& got,
                       CodeLocation readAt, CodeLocation skipAt) {
-  // Most lines lie whole in the buffer: one scan finds their end, the stored part is copied
-  // once, and the line end is consumed at once. A line that runs past the buffer takes the
-  // general way.
-  size_t position = reader.position;
-  size_t inWindow = reader.length - position;
-  if (inWindow > 0) {
-    const unsigned char* bytes = reader.buffer + position;
-    size_t run = textRunLength(bytes, inWindow);
-    // A CR at the buffer's end may have its LF in the next refill.
-    bool lineEndKnown =
-        run < inWindow &&
-        (bytes[run] != static_cast<unsigned char>(kCarriageReturn) || run + 1 < inWindow);
-    if (lineEndKnown) {
-      got = run < capacity ? run : capacity;
-      std::memcpy(cells, bytes, got);
-      unsigned char stop = bytes[run];
-      size_t consumed = run;
-      if (stop != static_cast<unsigned char>(kEndOfData)) {
-        ++consumed;
-        if (stop == static_cast<unsigned char>(kCarriageReturn) &&
-            bytes[run + 1] == static_cast<unsigned char>(kLineFeed)) {
-          ++consumed;
-        }
-      }
-      reader.position = position + consumed;
-      return kNoError;
-    }
+  // Most lines lie whole in the buffer: one scan finds their end and the stored part is copied
+  // once. A line that runs past the buffer, or that the end of the data ends, takes the general
+  // way.
+  const char* text = nullptr;
+  size_t length = 0;
+  if (takeBufferedLine(reader, text, length)) {
+    got = length < capacity ? length : capacity;
+    std::memcpy(cells, text, got);
+    return kNoError;
   }
   RuntimeError error = readCharacters(reader, cells, capacity, got, readAt);
   if (failed(error)) return error;

@@ -48,5 +48,25 @@ TEST_F(IdentityContract, AMissingEntryHasNoIdentityAndNoError) {
   }
 }
 
+TEST_F(IdentityContract, TwoPathsNotMadeYetAreOneFileWhenTheyNameOneEntryOfOneDirectory) {
+  fs::create_directory("sub");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"file_id.diz", "file_id.diz", true},          {"./file_id.diz", "file_id.diz", true},
+      {"sub/../file_id.diz", "file_id.diz", true},   {"sub/file_id.diz", "sub/./file_id.diz", true},
+      {"sub/file_id.diz", "file_id.diz", false},     {"MASTER.LST", "file_id.diz", false},
+      {"missing/file_id.diz", "file_id.diz", false},
+  };
+  for (const Case& c : cases) {
+    bool same = !c.same;
+    EXPECT_EQ(platform::wouldCreateSameFile(c.a, c.b, same), 0) << c.a << " " << c.b;
+    EXPECT_EQ(same, c.same) << c.a << " " << c.b;
+  }
+}
+
 }  // namespace
 }  // namespace contract

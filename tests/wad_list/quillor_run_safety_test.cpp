@@ -1,7 +1,8 @@
 // Runs the built quillor as a nightly event would meet it: entries directly after one another,
-// a destination that is also a listing, interrupts while it waits on standard input, the
-// temporary file of a run that was killed, FIFOs without their other end, standard input
-// across a Ctrl-Z, and the line on standard error that names the failing file.
+// a destination that is also a listing, LIST.DAT or file_id.diz, listings that are devices or
+// /proc files, interrupts (one or many, also as process 1 of a PID namespace) while it waits on
+// standard input, the temporary file of a run that was killed, FIFOs without their other end,
+// standard input across a Ctrl-Z, and the line on standard error that names the failing file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -159,6 +161,143 @@ TEST(QuillorRuns, ADestinationThatIsAListingThroughASymbolicLinkStopsTheRun) {
   EXPECT_EQ(directoryNames(board.file("lists")), std::vector<std::string>{"AREA1.LST"});
 }
 
+// A listing that is a device, under its own name or through a link, is refused before anything
+// is read from it: /dev/zero and /dev/full never end, /dev/ptmx never gives a byte.
+TEST(QuillorRuns, AListingThatIsADeviceIsRefusedBeforeAnythingIsRead) {
+  struct Case {
+    std::string listing;
+    const char* linkTo;  // the listing is a symbolic link to this, or null
+  };
+  std::vector<Case> cases = {{"/dev/zero", nullptr},
+                             {"/dev/full", nullptr},
+                             {"/dev/ptmx", nullptr},
+                             {"ZERO.LST", "/dev/zero"}};
+  // The Windows programs under Wine know the NUL device, and none of the others.
+  if (programPlatform().windows) cases = {{"NUL", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listing);
+    ScratchDirectory board;
+    writeKeepListing(board, "AREA1.LST");
+    if (c.linkTo != nullptr) {
+      ASSERT_EQ(symlink(c.linkTo, board.file(c.listing).c_str()), 0);
+    }
+    writeFile(board.file("LIST.DAT"), listDat("MASTER.LST", "NO", "2", {"AREA1.LST", c.listing}));
+    writeFile(board.file("MASTER.LST"), "yesterday's list\r\n");
+    std::vector<std::string> before = directoryNames(board.path);
+    RunResult result = runWithinHangTime(board);
+    EXPECT_EQ(result.output, echoed("MASTER.LST", "NO", "2 File(s)", {"AREA1.LST", c.listing}) +
+                                 "Runtime error 005 at 0003:000B.\r\n");
+    EXPECT_EQ(result.status, 5);
+    EXPECT_EQ(result.errors, "quillor: " + c.listing + ": it is a device, not a file\n");
+    EXPECT_EQ(readFile(board.file("MASTER.LST")), "yesterday's list\r\n");
+    EXPECT_EQ(directoryNames(board.path), before);
+  }
+}
+
+// A file is read no further than the size it had when it was opened: a /proc file, of size 0,
+// reads as an empty listing; /proc/kmsg, which would wait for the kernel's next message, too.
+TEST(QuillorRuns, AProcFileOfSizeZeroReadsAsAnEmptyListing) {
+  SKIP_FOR_WINDOWS_PROGRAMS("Wine shows no /proc files of the kind");
+  std::vector<std::string> listings = {"/proc/version"};
+  // /proc/kmsg opens for root only, and a container may put a device in its place.
+  struct stat kmsg;
+  int fd = open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
+  if (fd >= 0 && fstat(fd, &kmsg) == 0 && S_ISREG(kmsg.st_mode)) listings.push_back("/proc/kmsg");
+  if (fd >= 0) close(fd);
+  if (listings.size() == 1) std::printf("[  NOTE    ] /proc/kmsg is no readable /proc file here\n");
+  for (const std::string& listing : listings) {
+    SCOPED_TRACE(listing);
+    ScratchDirectory board;
+    writeKeepListing(board, "AREA1.LST");
+    writeFile(board.file("LIST.DAT"), listDat("MASTER.LST", "NO", "2", {listing, "AREA1.LST"}));
+    RunResult result = runWithinHangTime(board);
+    EXPECT_EQ(result.output,
+              echoed("MASTER.LST", "NO", "2 File(s)", {listing, "AREA1.LST"}) + entries(1));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(readFile(board.file("MASTER.LST")), kKeepTagged + "\r\n");
+  }
+}
+
+// A LIST.DAT that is a device is no LIST.DAT, as a directory of that name is none.
+TEST(QuillorRuns, AListDatThatIsADeviceIsNotFound) {
+  SKIP_FOR_WINDOWS_PROGRAMS(test_support::kWineShowsNoLinks);
+  for (const char* device : {"/dev/zero", "/dev/ptmx"}) {
+    SCOPED_TRACE(device);
+    ScratchDirectory board;
+    ASSERT_EQ(symlink(device, board.file("LIST.DAT").c_str()), 0);
+    RunResult result = runWithinHangTime(board);
+    EXPECT_EQ(result.output, "File Not Found.  [ABORTING]\r\n");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(directoryNames(board.path), std::vector<std::string>{"LIST.DAT"});
+  }
+}
+
+// A master list or a file_id.diz that would be written over LIST.DAT, or a master list that
+// file_id.diz would be written over, stops the run as a destination that is a listing does.
+TEST(QuillorRuns, ADestinationOrDescriptionThatIsListDatOrEachOtherStopsTheRun) {
+  struct Case {
+    const char* what;
+    std::string destination;
+    std::string autoDiz;
+    const char* hardLinkToSettings;  // a name made a hard link to LIST.DAT first, or null
+    bool descriptionExists;
+    std::string location;
+    std::string report;
+  };
+  const std::string alsoSettings = ": it is also LIST.DAT; nothing was written\n";
+  const std::string alsoDescription =
+      ": it is also file_id.diz, the list's description; nothing was written\n";
+  const Case cases[] = {
+      {"a destination named LIST.DAT", "LIST.DAT", "NO", nullptr, false, "0006",
+       "quillor: LIST.DAT" + alsoSettings},
+      {"another path to LIST.DAT", "./LIST.DAT", "YES", nullptr, true, "0006",
+       "quillor: ./LIST.DAT" + alsoSettings},
+      {"a hard link to LIST.DAT", "SETTINGS.LST", "NO", "SETTINGS.LST", false, "0006",
+       "quillor: SETTINGS.LST" + alsoSettings},
+      {"a destination named file_id.diz, before there is one", "file_id.diz", "YES", nullptr, false,
+       "0007", "quillor: file_id.diz" + alsoDescription},
+      {"another path to an existing file_id.diz", "./file_id.diz", "YES", nullptr, true, "0007",
+       "quillor: ./file_id.diz" + alsoDescription},
+      {"a file_id.diz that is a hard link to LIST.DAT", "MASTER.LST", "YES", "file_id.diz", false,
+       "0008", "quillor: file_id.diz" + alsoSettings},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory board;
+    writeKeepListing(board, "AREA1.LST");
+    const std::string settings = listDat(c.destination, c.autoDiz, "1", {"AREA1.LST"});
+    writeFile(board.file("LIST.DAT"), settings);
+    if (c.hardLinkToSettings != nullptr) {
+      ASSERT_EQ(link(board.file("LIST.DAT").c_str(), board.file(c.hardLinkToSettings).c_str()), 0);
+    }
+    if (c.descriptionExists) writeFile(board.file("file_id.diz"), "the earlier description\r\n");
+    std::vector<std::string> before = directoryNames(board.path);
+    RunResult result = runQuillor(board);
+    EXPECT_EQ(result.output, echoed(c.destination, c.autoDiz, "1 File", {"AREA1.LST"}) +
+                                 "Runtime error 005 at 0001:" + c.location + ".\r\n");
+    EXPECT_EQ(result.status, 5);
+    EXPECT_EQ(result.errors, c.report);
+    EXPECT_EQ(readFile(board.file("LIST.DAT")), settings);
+    if (c.descriptionExists) {
+      EXPECT_EQ(readFile(board.file("file_id.diz")), "the earlier description\r\n");
+    }
+    EXPECT_EQ(directoryNames(board.path), before);
+  }
+}
+
+// Without the list description, a master list named file_id.diz is a master list like any
+// other.
+TEST(QuillorRuns, ADestinationNamedFileIdDizIsAMasterListWithoutTheListDescription) {
+  ScratchDirectory board;
+  writeKeepListing(board, "AREA1.LST");
+  writeFile(board.file("LIST.DAT"), listDat("file_id.diz", "NO", "1", {"AREA1.LST"}));
+  RunResult result = runQuillor(board);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(readFile(board.file("file_id.diz")), kKeepTagged + "\r\n");
+}
+
 // LIST.DAT for MASTER.LST from one listing on standard input, with yesterday's list in place.
 void prepareStandardInputRun(const ScratchDirectory& board) {
   writeFile(board.file("LIST.DAT"), listDat("MASTER.LST", "NO", "1", {""}));
@@ -206,6 +345,113 @@ TEST(QuillorRuns, TerminationOrHangUpWhileWaitingOnStandardInputLeavesOnlyTheEar
       "answer; on Windows the console's Ctrl-Break and close events stand in their place");
   expectInterruptLeavesTheEarlierList(SIGTERM);
   expectInterruptLeavesTheEarlierList(SIGHUP);
+}
+
+// Signals in quick succession, of one kind or several: the first one handled ends the run once
+// the temporary file is gone; those after it never meet the default action before that.
+TEST(QuillorRuns, AnyNumberOfInterruptsInAnyOrderLeaveOnlyTheEarlierList) {
+  SKIP_FOR_WINDOWS_PROGRAMS("Wine ends a program on SIGTERM or SIGHUP without a console event");
+  const std::vector<int> sequences[] = {
+      {SIGTERM, SIGTERM},
+      {SIGINT, SIGINT, SIGINT},
+      {SIGTERM, SIGHUP, SIGINT},
+      {SIGHUP, SIGTERM, SIGTERM},
+      {SIGINT, SIGTERM, SIGHUP, SIGINT, SIGTERM, SIGHUP},
+  };
+  for (const std::vector<int>& signals : sequences) {
+    // A few rounds of each, the signals further apart each round, since the fault this guards
+    // against lies in a short moment.
+    for (useconds_t apart : {0u, 200u, 2000u}) {
+      SCOPED_TRACE(testing::PrintToString(signals));
+      ScratchDirectory board;
+      prepareStandardInputRun(board);
+      RunOptions options;
+      options.waitingNamePrefix = "QUILLOR-";
+      options.waitingOutput = echoed("MASTER.LST", "NO", "1 File", {""});
+      options.whenWaiting = [&signals, apart](int processId) {
+        for (int signalNumber : signals) {
+          kill(processId, signalNumber);
+          if (apart > 0) usleep(apart);
+        }
+        waitForEnd(processId);
+      };
+      options.timeoutSeconds = kHangSeconds;
+      RunResult result = runQuillor(board, options);
+      ASSERT_TRUE(result.sawWaitingName);
+      EXPECT_FALSE(result.timedOut);
+      // Signals that are waiting at once are taken lowest number first, so any of them may be
+      // the one that ends the run.
+      EXPECT_NE(std::find(signals.begin(), signals.end(), result.signal), signals.end())
+          << "ended by signal " << result.signal << ", status " << result.status;
+      EXPECT_EQ(result.errors, "");
+      EXPECT_EQ(readFile(board.file("MASTER.LST")), "yesterday's list\r\n");
+      EXPECT_EQ(directoryNames(board.path), (std::vector<std::string>{"LIST.DAT", "MASTER.LST"}));
+    }
+  }
+}
+
+// The children of the process `processId`, from /proc.
+std::vector<int> childrenOf(int processId) {
+  std::string path =
+      "/proc/" + std::to_string(processId) + "/task/" + std::to_string(processId) + "/children";
+  std::vector<int> children;
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return children;
+  int child = 0;
+  while (std::fscanf(file, "%d", &child) == 1) children.push_back(child);
+  std::fclose(file);
+  return children;
+}
+
+constexpr char kUnshare[] = "/usr/bin/unshare";
+
+// Why quillor cannot be run as process 1 of a PID namespace here, or "" when it can.
+std::string whyNoPidNamespace() {
+  if (programPlatform().windows) return "the Windows programs have no PID namespaces";
+  if (!test_support::programRunner().empty()) return "the programs run through an emulator";
+  if (geteuid() != 0) return "a PID namespace takes root";
+  if (access(kUnshare, X_OK) != 0) return std::string(kUnshare) + " (util-linux) is missing";
+  ScratchDirectory scratch;
+  RunResult probe =
+      test_support::runProgram(kUnshare, {"--pid", "--fork", "--mount-proc", "true"}, scratch.path);
+  if (probe.status != 0) return "unshare cannot make a PID namespace here: " + probe.errors;
+  return "";
+}
+
+// A container's entry point: quillor as process 1 of a PID namespace, where the kernel drops a
+// signal whose action is the default. SIGTERM (as docker stop sends it), then another, still
+// removes the temporary file and ends the run with the status a shell shows for SIGTERM.
+TEST(QuillorRuns, AsProcessOneOfAPidNamespaceATerminationEndsTheRun) {
+  std::string why = whyNoPidNamespace();
+  if (!why.empty()) GTEST_SKIP() << why;
+  ScratchDirectory board;
+  prepareStandardInputRun(board);
+  RunOptions options;
+  options.waitingNamePrefix = "QUILLOR-";
+  options.waitingOutput = echoed("MASTER.LST", "NO", "1 File", {""});
+  bool signalled = false;
+  options.whenWaiting = [&signalled](int processId) {
+    // unshare forks quillor into the namespace and waits for it.
+    for (int tries = 0; tries < kHangSeconds * 100 && childrenOf(processId).empty(); ++tries) {
+      usleep(10000);
+    }
+    std::vector<int> children = childrenOf(processId);
+    if (children.size() != 1) return;
+    signalled = kill(children[0], SIGTERM) == 0 && kill(children[0], SIGTERM) == 0;
+    waitForEnd(processId);
+  };
+  options.timeoutSeconds = kHangSeconds;
+  RunResult result = test_support::runProgram(
+      kUnshare, {"--pid", "--fork", "--mount-proc", test_support::quillorProgram()}, board.path,
+      options);
+  ASSERT_TRUE(result.sawWaitingName);
+  ASSERT_TRUE(signalled);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.output, echoed("MASTER.LST", "NO", "1 File", {""}));
+  EXPECT_EQ(result.status, 128 + SIGTERM);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(readFile(board.file("MASTER.LST")), "yesterday's list\r\n");
+  EXPECT_EQ(directoryNames(board.path), (std::vector<std::string>{"LIST.DAT", "MASTER.LST"}));
 }
 
 TEST(QuillorRuns, TheNextRunRemovesWhatAKilledRunLeft) {

@@ -272,6 +272,48 @@ TEST(TextReader, ReadLineReadsAsReadStringThenSkipLineDo) {
   EXPECT_EQ(valueOf(fusedLine), "tail");
 }
 
+// The lines that takeBufferedLine takes where it can, and atEnd and readLine where it cannot,
+// each cut to 255 characters.
+std::vector<std::string> takenLinesOf(TextReader& reader) {
+  std::vector<std::string> lines;
+  ShortString<255> line;
+  for (;;) {
+    const char* text = nullptr;
+    size_t length = 0;
+    if (takeBufferedLine(reader, text, length)) {
+      lines.emplace_back(text, length < 255 ? length : 255);
+      continue;
+    }
+    if (ended(reader)) return lines;
+    EXPECT_FALSE(failed(readLine(reader, line, kHere, kHere)));
+    lines.push_back(valueOf(line));
+  }
+}
+
+// Lines taken in the buffer are the lines read one by one: control bytes that end no line
+// (NUL, tab, 0x19) beside the line ends, line ends on both sides of every 64-byte boundary of
+// the stop map, a CR LF and a long line that refills split, and a Ctrl-Z that ends the data.
+TEST(TextReader, LinesTakenInTheBufferAreTheLinesReadOneByOne) {
+  std::string text = "header\r\n";
+  const std::string pieces[] = {"\r\n", "\r", "\n", std::string(1, '\0'), "\t", "\x19", "a"};
+  unsigned seed = 2027;
+  while (text.size() < 2 * TextReader::kBufferSize + 3000) {
+    seed = seed * 1103515245u + 12345u;
+    size_t run = (seed >> 16) % 130;
+    text += std::string(run, static_cast<char>('A' + (seed >> 8) % 26));
+    text += pieces[(seed >> 4) % (sizeof pieces / sizeof pieces[0])];
+  }
+  text += std::string(300, 'w') + "\r\nlast\x1A" + "after the end\r\n";
+  std::vector<std::string> expected = linesOf(*MemoryInput(text).reader);
+  ASSERT_GT(expected.size(), 500u);
+  EXPECT_EQ(expected.back(), "last");
+  for (size_t refill : {0, 1, 63, 64, 65, 1000}) {
+    SCOPED_TRACE(refill);
+    MemoryInput input(text, refill);
+    EXPECT_EQ(takenLinesOf(*input.reader), expected);
+  }
+}
+
 TEST(TextReader, OpenFailuresGiveTheirRuntimeErrorNumbers) {
   ScratchDirectory scratch;
   writeFile(scratch.file("plain"), "x");
