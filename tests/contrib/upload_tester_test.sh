@@ -6,16 +6,41 @@
 # the archive's entries and their bytes, what is left beside the upload, the description
 # channels, and that the tester's temporary files are gone.
 #
-#   upload_tester_test.sh TESTER BRISKA
+#   upload_tester_test.sh TESTER BRISKA [CASE]   runs every case, or the one named
+#   upload_tester_test.sh --list                 names the cases, one a line (for CTest)
 set -u
 export LC_ALL=C
-tester=$1
-briska=$2
+listing=no
+only=
+tester=
+briska=
+if [[ ${1-} == --list ]]; then
+  listing=yes
+else
+  tester=$1
+  briska=$2
+  only=${3-}
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=../support/shell_test.sh
 source "$(dirname "$0")/../support/shell_test.sh"
-need_tools zip unzip zipinfo 7z arj lha bsdtar python3 unshare mount umount
+[[ $listing == yes ]] || need_tools zip unzip zipinfo 7z arj lha bsdtar python3 unshare mount umount
+
+# run_case NAME FUNCTION ARGUMENTS...: runs one case in a fresh case directory, when every case
+# runs or this is the one named; only names it with --list.
+ran=0
+run_case() {
+  local name=$1
+  shift
+  if [[ $listing == yes ]]; then
+    printf '%s\n' "$name"
+  elif [[ -z $only || $only == "$name" ]]; then
+    new_case "$name"
+    "$@"
+    ran=$((ran + 1))
+  fi
+}
 
 
 make_wad() { python3 "$here/make_wad.py" "$@"; }
@@ -263,9 +288,8 @@ described_cases=(
 # zip_entry_line ARCHIVE NAME: zipinfo's line of the entry (sizes, method, time).
 zip_entry_line() { zipinfo -l "$1" "$(sed 's/[][*?]/\\&/g' <<<"$2")" 2>/dev/null | sed -n 2p; }
 
-for row in "${described_cases[@]}"; do
-  IFS='|' read -r builder upload entries wad_entry <<<"$row"
-  new_case "$builder"
+check_described() {
+  IFS='|' read -r builder upload entries wad_entry <<<"$1"
   "$builder"
   chmod 640 "$dir/upload/$upload"
   archive=$dir/upload/$upload
@@ -302,13 +326,18 @@ for row in "${described_cases[@]}"; do
   expect_said "no new description"
   expect_bytes "archive after a second run" "$dir/first-run" "$archive"
   expect_left_clean "$upload"
+}
+for row in "${described_cases[@]}"; do
+  run_case "${row%%|*}" check_described "$row"
 done
 
-new_case zip_comment_kept
+case_zip_comment_kept() {
 described_zip_with_comment
 run_tester ../upload/noted.zip
 [[ $(unzip -z "$dir/upload/noted.zip" | tail -n 1) == 'Visit the Keep BBS' ]] ||
   fail "the archive comment is now '$(unzip -z "$dir/upload/noted.zip")'"
+}
+run_case zip_comment_kept case_zip_comment_kept
 
 # ---------------------------------------------------------------------------------------
 # Archives that are left exactly as they are, with status 0. Each builder makes
@@ -425,7 +454,7 @@ untouched_cases=(
   "untouched_encrypted_passing_the_password_check|TEXT.ZIP||encrypted"
   "untouched_briska_missing|TEXT.ZIP|BRISKA=$root/nowhere/briska|briska not found"
   "untouched_other_kind_of_file|TEXT.ZIP.txt||neither an archive nor a WAD"
-  "untouched_zip_unknown_method|TEXT.ZIP||7z ended with status"
+  "untouched_zip_unknown_method|TEXT.ZIP||cannot be read"
   "untouched_7z_encrypted|TEXT.ZIP||encrypted"
   "untouched_7z_encrypted_names|TEXT.ZIP||encrypted"
   "untouched_arj_garbled|TEXT.ZIP||encrypted"
@@ -435,9 +464,8 @@ untouched_cases=(
   "untouched_limit_not_a_size|TEXT.ZIP|BRISKA_UPLOAD_WAD_LIMIT=lots|not a size"
 )
 
-for row in "${untouched_cases[@]}"; do
-  IFS='|' read -r builder upload environment said <<<"$row"
-  new_case "$builder"
+check_untouched() {
+  IFS='|' read -r builder upload environment said <<<"$1"
   "$builder"
   cp "$dir/upload/$upload" "$dir/before"
   # shellcheck disable=SC2086 # one NAME=VALUE word or none
@@ -448,6 +476,9 @@ for row in "${untouched_cases[@]}"; do
   expect_left_clean "$upload"
   planted=$(find "$root" -name evil.txt ! -path '*/src/*')
   [[ -z $planted ]] || fail "a planted entry was unpacked: $planted"
+}
+for row in "${untouched_cases[@]}"; do
+  run_case "${row%%|*}" check_untouched "$row"
 done
 
 
@@ -515,17 +546,20 @@ damaged_lha_bad_crc() {
   flip_signature "$dir/upload/BROKEN.ZIP"
 }
 
-for builder in damaged_truncated damaged_not_an_archive damaged_bad_crc \
-  damaged_zip_larger_than_declared damaged_zip_deflate64_bad_data damaged_7z_truncated damaged_7z_bad_crc damaged_arj_bad_crc \
-  damaged_arj_truncated damaged_rar_truncated damaged_lha_bad_crc; do
-  new_case "$builder"
-  "$builder"
+check_damaged() {
+  "$1"
   cp "$dir/upload/BROKEN.ZIP" "$dir/before"
   run_tester "$dir/upload/BROKEN.ZIP"
   expect_status 1
   expect_said "damaged archive"
   expect_bytes "upload" "$dir/before" "$dir/upload/BROKEN.ZIP"
   expect_left_clean BROKEN.ZIP
+}
+for builder in damaged_truncated damaged_not_an_archive damaged_bad_crc \
+  damaged_zip_larger_than_declared damaged_zip_deflate64_bad_data damaged_7z_truncated \
+  damaged_7z_bad_crc damaged_arj_bad_crc damaged_arj_truncated damaged_rar_truncated \
+  damaged_lha_bad_crc; do
+  run_case "$builder" check_damaged "$builder"
 done
 
 # ---------------------------------------------------------------------------------------
@@ -548,9 +582,8 @@ lha_upload() {
   doom1_description E1.WAD >"$dir/expected"
 }
 
-for builder in rar_upload lha_upload; do
-  new_case "$builder"
-  "$builder"
+check_unwritable_format() {
+  "$1"
   upload=$(cd "$dir/upload" && echo *)
   lha t "$dir/upload/$upload" >/dev/null 2>&1 || [[ $upload == *.RAR ]] ||
     fail "lhasa does not read the LHA archive made here"
@@ -562,13 +595,16 @@ for builder in rar_upload lha_upload; do
   expect_bytes "description file" "$dir/expected" "$dir/board/description"
   rm "$dir/board/description"
   expect_left_clean "$upload"
+}
+for builder in rar_upload lha_upload; do
+  run_case "$builder" check_unwritable_format "$builder"
 done
 
 # ---------------------------------------------------------------------------------------
 # Bare WAD uploads: described in a private directory, so that a WAD never carries another
 # upload's text; FILE_ID.DIZ beside it only with --beside.
 
-new_case bare_wad
+case_bare_wad() {
 doom2_wad "$dir/upload/keep.wad"
 cp "$dir/upload/keep.wad" "$dir/before"
 call_tester -- --beside ../upload/keep.wad
@@ -577,17 +613,21 @@ doom2_description KEEP.WAD >"$dir/expected"
 expect_bytes FILE_ID.DIZ "$dir/expected" "$dir/upload/FILE_ID.DIZ"
 expect_bytes "the WAD" "$dir/before" "$dir/upload/keep.wad"
 expect_left_clean FILE_ID.DIZ keep.wad
+}
+run_case bare_wad case_bare_wad
 
-new_case bare_wad_without_beside
+case_bare_wad_without_beside() {
 doom2_wad "$dir/upload/keep.wad"
 run_tester ../upload/keep.wad
 expect_status 0
 expect_said "described; no description channel asked for"
 expect_left_clean keep.wad
+}
+run_case bare_wad_without_beside case_bare_wad_without_beside
 
 # Two bare WADs uploaded into one directory: the second one's description holds none of the
 # first uploader's text, whether it goes beside the WAD or to the description file.
-new_case two_bare_wads
+case_two_bare_wads() {
 doom1_wad "$dir/upload/E1.WAD"
 printf 'by the first uploader\r\n' >"$dir/upload/FILE_ID.DIZ"
 doom2_wad "$dir/upload/KEEP.WAD"
@@ -598,8 +638,10 @@ expect_bytes "FILE_ID.DIZ beside it" "$dir/expected" "$dir/upload/FILE_ID.DIZ"
 expect_bytes "description file" "$dir/expected" "$dir/board/description"
 rm "$dir/board/description"
 expect_left_clean E1.WAD FILE_ID.DIZ KEEP.WAD
+}
+run_case two_bare_wads case_two_bare_wads
 
-new_case bare_wad_detected_by_signature
+case_bare_wad_detected_by_signature() {
 doom1_wad "$dir/upload/LEVEL.DAT"
 call_tester -- --description="$dir/board/description" ../upload/LEVEL.DAT
 expect_status 0
@@ -607,17 +649,23 @@ doom1_description LEVEL.DAT >"$dir/expected"
 expect_bytes "description file" "$dir/expected" "$dir/board/description"
 rm "$dir/board/description"
 expect_left_clean LEVEL.DAT
+}
+run_case bare_wad_detected_by_signature case_bare_wad_detected_by_signature
 
-new_case bare_file_that_is_not_a_wad
+case_bare_file_that_is_not_a_wad() {
 make_wad "$dir/upload/BAD.WAD" PWAX MAP01
 run_tester ../upload/BAD.WAD
 expect_status 0
 expect_left_clean BAD.WAD
+}
+run_case bare_file_that_is_not_a_wad case_bare_file_that_is_not_a_wad
 
-new_case missing_upload
+case_missing_upload() {
 run_tester ../upload/GONE.ZIP
 expect_status 0
 expect_left_clean
+}
+run_case missing_upload case_missing_upload
 
 # ---------------------------------------------------------------------------------------
 # Small file systems: a tmpfs in a mount namespace of the test's own, as TMPDIR or as the
@@ -646,14 +694,16 @@ on_small_disk() {
 }
 
 # A zip bomb that declares its size: 64 MiB do not fit in a 4 MiB TMPDIR.
-new_case bomb_on_a_small_temporary_file_system
+case_bomb_on_a_small_temporary_file_system() {
 make_archive bomb "$dir/upload/BOMB.ZIP" $((64 << 20))
 on_small_disk 4m tmp BOMB.ZIP
 expect_status 0
 expect_said "not enough room in the temporary directory"
 expect_bytes "upload" "$dir/upload/BOMB.ZIP" "$dir/after"
+}
+run_case bomb_on_a_small_temporary_file_system case_bomb_on_a_small_temporary_file_system
 
-new_case no_room_beside_the_upload
+case_no_room_beside_the_upload() {
 doom2_wad "$dir/src/KEEP.WAD"
 head -c $((2 << 20)) /dev/urandom >"$dir/src/noise.bin"
 (cd "$dir/src" && zip -q -X -0 "$dir/upload/KEEP.ZIP" KEEP.WAD noise.bin)
@@ -661,16 +711,20 @@ on_small_disk 3m upload KEEP.ZIP
 expect_status 0
 expect_said "not enough room in the upload's directory"
 expect_bytes "upload" "$dir/upload/KEEP.ZIP" "$dir/after"
+}
+run_case no_room_beside_the_upload case_no_room_beside_the_upload
 
 # The author's description, just under 1 MiB, fits twice in TMPDIR (briska's new file beside
 # the one it reads) but not three times: the tester itself makes no copy of it.
-new_case one_copy_of_the_description
+case_one_copy_of_the_description() {
 doom2_wad "$dir/src/KEEP.WAD"
 yes 'The author says it all once more.' | head -c 1000000 >"$dir/src/FILE_ID.DIZ"
 (cd "$dir/src" && zip -q -X "$dir/upload/KEEP.ZIP" KEEP.WAD FILE_ID.DIZ)
 on_small_disk 2560k tmp KEEP.ZIP
 expect_status 0
 expect_said "described in FILE_ID.DIZ"
+}
+run_case one_copy_of_the_description case_one_copy_of_the_description
 
 # ---------------------------------------------------------------------------------------
 # The environment and hostile names. Each case describes a ZIP holding KEEP.WAD, called from
@@ -682,7 +736,8 @@ hostile_upload() {
   local upload=$1 entry=${2:-KEEP.WAD} base
   doom2_wad "$dir/src/KEEP.WAD"
   make_archive zip "$dir/upload/$upload" deflate "$entry=$dir/src/KEEP.WAD"
-  base=${entry##*/}
+  # The tester unpacks the WAD under its name with each control byte as an underscore.
+  base=$(printf '%s' "${entry##*/}" | tr '\001-\037\177' '_')
   mkdir "$dir/src/expect"
   cp "$dir/src/KEEP.WAD" "$dir/src/expect/$base"
   (cd "$dir/src/expect" && "$briska" "./$base" >/dev/null)
@@ -715,10 +770,9 @@ hostile_cases=(
   "entry_in_non_ascii_locale|KEEP.ZIP|m${ae}p.wad|LC_ALL=C"
 )
 
-for row in "${hostile_cases[@]}"; do
+check_hostile() {
   # -d '': a name may hold a line end.
-  IFS='|' read -r -d '' name upload entry environment < <(printf '%s' "$row")
-  new_case "hostile_$name"
+  IFS='|' read -r -d '' name upload entry environment < <(printf '%s' "$1")
   hostile_upload "$upload" "$entry"
   # shellcheck disable=SC2086 # one NAME=VALUE word or none
   call_tester $environment -- "../upload/$upload"
@@ -728,10 +782,13 @@ for row in "${hostile_cases[@]}"; do
   expect_entry "$dir/upload/$upload" "${entry:-KEEP.WAD}" "$dir/src/KEEP.WAD"
   [[ -z $(find "$root" -name pwned) ]] || fail "a name was run as a command"
   expect_left_clean "$upload"
+}
+for row in "${hostile_cases[@]}"; do
+  run_case "hostile_${row%%|*}" check_hostile "$row"
 done
 
 # An upload named with a leading dash, given after -- from its own directory.
-new_case upload_with_leading_dash
+case_upload_with_leading_dash() {
 hostile_upload -x.zip
 (cd "$dir/upload" && env TMPDIR="$dir/tmp" BRISKA="$briska" "$tester" -- -x.zip </dev/null \
   >"$dir/out" 2>"$dir/err")
@@ -739,9 +796,11 @@ status=$?
 expect_status 0
 expect_entry "$dir/upload/-x.zip" FILE_ID.DIZ "$dir/expected"
 expect_left_clean -x.zip
+}
+run_case upload_with_leading_dash case_upload_with_leading_dash
 
 # Names that are patterns are taken as names: the neighbours' verdicts do not count.
-new_case neighbours_of_a_pattern_name
+case_neighbours_of_a_pattern_name() {
 hostile_upload '[ab].zip'
 printf 'no archive\r\n' >"$dir/upload/a.zip"
 cp "$dir/upload/a.zip" "$dir/upload/b.zip"
@@ -749,9 +808,11 @@ run_tester "../upload/[ab].zip"
 expect_status 0
 expect_entry "$dir/upload/[ab].zip" FILE_ID.DIZ "$dir/expected"
 expect_left_clean '[ab].zip' a.zip b.zip
+}
+run_case neighbours_of_a_pattern_name case_neighbours_of_a_pattern_name
 
 # The tester itself called by a relative path from another directory.
-new_case tester_by_relative_path
+case_tester_by_relative_path() {
 hostile_upload KEEP.ZIP
 cp "$tester" "$dir/src/tester"
 (cd "$dir/board" && env TMPDIR="$dir/tmp" BRISKA="$briska" ../src/tester ../upload/KEEP.ZIP \
@@ -759,6 +820,8 @@ cp "$tester" "$dir/src/tester"
 status=$?
 expect_status 0
 expect_entry "$dir/upload/KEEP.ZIP" FILE_ID.DIZ "$dir/expected"
+}
+run_case tester_by_relative_path case_tester_by_relative_path
 
 # ---------------------------------------------------------------------------------------
 # Each board package calls the tester as its recipe in docs/boards.md says, and sees what it
@@ -779,7 +842,7 @@ board_call() {
 # Synchronet: "briska-upload-test --description=%s %f"; %f the upload's path, %s the node's
 # sbbsfile.des; 0 keeps the upload, anything else deletes it; FILE_ID.DIZ is imported from
 # the archive afterwards.
-new_case synchronet
+case_synchronet() {
 described_author_lowercase_diz
 mkdir "$dir/node1"
 board_call "$dir/node1" --description="$dir/node1/sbbsfile.des" "$dir/upload/keep.zip"
@@ -787,52 +850,65 @@ expect_status 0
 expect_entry "$dir/upload/keep.zip" FILE_ID.DIZ "$dir/expected"
 expect_bytes sbbsfile.des "$dir/expected" "$dir/node1/sbbsfile.des"
 expect_left_clean keep.zip
-new_case synchronet_rar
+}
+run_case synchronet case_synchronet
+case_synchronet_rar() {
 rar_upload
 mkdir "$dir/node1"
 board_call "$dir/node1" --description="$dir/node1/sbbsfile.des" "$dir/upload/KEEP.RAR"
 expect_status 0
 expect_bytes sbbsfile.des "$dir/expected" "$dir/node1/sbbsfile.des"
-new_case synchronet_damaged
+}
+run_case synchronet_rar case_synchronet_rar
+case_synchronet_damaged() {
 damaged_bad_crc
 mkdir "$dir/node1"
 board_call "$dir/node1" --description="$dir/node1/sbbsfile.des" "$dir/upload/BROKEN.ZIP"
 ((status != 0)) || fail "Synchronet would keep a damaged upload"
 [[ ! -e $dir/node1/sbbsfile.des ]] || fail "a damaged upload got a description"
+}
+run_case synchronet_damaged case_synchronet_damaged
 
 # Mystic: "briska-upload-test %3", %3 the full path, pass level 0: another status marks the
 # file failed and keeps it.
-new_case mystic
+case_mystic() {
 described_7z
 board_call "$dir/board" "$dir/upload/LEVELS.7Z"
 expect_status 0
 expect_entry "$dir/upload/LEVELS.7Z" FILE_ID.DIZ "$dir/expected"
-new_case mystic_damaged
+}
+run_case mystic case_mystic
+case_mystic_damaged() {
 damaged_7z_bad_crc
 board_call "$dir/board" "$dir/upload/BROKEN.ZIP"
 expect_status 1
 [[ -f $dir/upload/BROKEN.ZIP ]] || fail "the tester deleted a failed upload on Mystic"
+}
+run_case mystic_damaged case_mystic_damaged
 
 # WWIV: UPLOAD_CMD "briska-upload-test --delete-damaged --directory=%2 -- %3"; %2 the
 # directory (with its final slash), %3 the file name; the status is ignored, a rejected file is
 # deleted, and FILE_ID.DIZ is read from the archive afterwards.
-new_case wwiv
+case_wwiv() {
 described_arj
 printf 'chain\n' >"$dir/board/chain.txt"
 board_call "$dir/board" --delete-damaged --directory="$dir/upload/" -- KEEP.ARJ
 expect_status 0
 expect_entry "$dir/upload/KEEP.ARJ" FILE_ID.DIZ "$dir/expected"
-new_case wwiv_damaged
+}
+run_case wwiv case_wwiv
+case_wwiv_damaged() {
 damaged_bad_crc
 board_call "$dir/board" --delete-damaged --directory="$dir/upload/" -- BROKEN.ZIP
 [[ ! -e $dir/upload/BROKEN.ZIP ]] || fail "WWIV would keep the damaged upload"
 expect_said "deleted"
+}
+run_case wwiv_damaged case_wwiv_damaged
 
 # ENiGMA½: an infoExtractUtils command "briska-upload-test --print {filePath}" whose standard
 # output becomes the description; no file may change.
-for builder in described_author_lowercase_diz rar_upload; do
-  new_case "enigma_$builder"
-  "$builder"
+check_enigma() {
+  "$1"
   upload=$(cd "$dir/upload" && echo *)
   cp "$dir/upload/$upload" "$dir/before"
   board_call "$dir/board" --print "$dir/upload/$upload"
@@ -841,24 +917,33 @@ for builder in described_author_lowercase_diz rar_upload; do
   expect_bytes "standard output" "$dir/expected.utf8" "$dir/out"
   expect_bytes "upload" "$dir/before" "$dir/upload/$upload"
   expect_left_clean "$upload"
+}
+for builder in described_author_lowercase_diz rar_upload; do
+  run_case "enigma_$builder" check_enigma "$builder"
 done
 
 # ---------------------------------------------------------------------------------------
 # The command line: every option has a long name in --help; a wrong command line tests
 # nothing and deletes nothing.
 
-new_case help
+case_help() {
 call_tester -- --help
 expect_status 0
 for option in --description --print --beside --directory --delete-damaged --help; do
   grep -q -e "$option" "$dir/out" || fail "--help does not name $option"
 done
-for arguments in "" "--no-such-option KEEP.ZIP" "--descr=x KEEP.ZIP"; do
-  new_case "wrong_command_line_${arguments%% *}"
+}
+run_case help case_help
+check_wrong_command_line() {
   # shellcheck disable=SC2086 # the words of the command line
-  call_tester -- $arguments
+  call_tester -- $1
   expect_status 0
   expect_said "try --help"
+}
+for arguments in "" "--no-such-option KEEP.ZIP" "--descr=x KEEP.ZIP"; do
+  run_case "wrong_command_line_${arguments%% *}" check_wrong_command_line "$arguments"
 done
 
+[[ $listing == yes ]] && exit 0
+((ran > 0)) || fail "no case named '$only'"
 finish "upload tester: every case behaved"
