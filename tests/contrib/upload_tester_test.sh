@@ -310,6 +310,9 @@ check_described() {
   if is_zip "$archive"; then
     stored=$(zipinfo -s "$archive" FILE_ID.DIZ 2>/dev/null | cut -c1-10)
     [[ $stored == -rw-r--r-- ]] || fail "FILE_ID.DIZ is stored as '$stored', expected -rw-r--r--"
+    # Stored, not compressed: the oldest unzippers unpack it.
+    [[ $(zipinfo -l "$archive" FILE_ID.DIZ) == *" stor "* ]] ||
+      fail "FILE_ID.DIZ is compressed: $(zipinfo -l "$archive" FILE_ID.DIZ)"
     # The WAD is copied as it was, not compressed anew.
     [[ $(zip_entry_line "$archive" "$wad_entry") == "$wad_line" ]] ||
       fail "the WAD entry changed: $(zip_entry_line "$archive" "$wad_entry")"
@@ -921,6 +924,285 @@ check_enigma() {
 for builder in described_author_lowercase_diz rar_upload; do
   run_case "enigma_$builder" check_enigma "$builder"
 done
+
+# ---------------------------------------------------------------------------------------
+# Archives written by other people's archivers (archives/README.md): each gets the status of
+# its row, and is left exactly as it was.
+
+check_other_archiver() {
+  local name=$1 expected=$2 rename=$3
+  cp "$here/archives/$name" "$dir/upload/$name"
+  [[ -z $rename ]] || make_archive rename "$dir/upload/$name" "${rename%%>*}" "${rename#*>}"
+  cp "$dir/upload/$name" "$dir/before"
+  run_tester "../upload/$name"
+  expect_status "$expected"
+  expect_bytes "upload" "$dir/before" "$dir/upload/$name"
+  expect_left_clean "$name"
+}
+while IFS=$'\t' read -r name verdict expected rename; do
+  [[ $name == '#'* || -z $name ]] && continue
+  case_label=archive_$name
+  [[ -z $rename ]] || case_label+=_with_a_wad
+  # A good upload never gets status 1, whatever the table says.
+  [[ $verdict == damaged || $expected == 0 ]] || { fail "$name: a $verdict archive expected to get status $expected"; continue; }
+  run_case "$case_label" check_other_archiver "$name" "$expected" "$rename"
+done <"$here/archives/verdicts.tsv"
+
+# ---------------------------------------------------------------------------------------
+# Faults of hostile uploads and careless boards.
+
+# An ARJ entry named like one of arj's switches (-jw: write to a file; -ht: the target
+# directory) is taken as a name: nothing lands outside the private directory.
+arj_with_entry() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && arj a -y "$dir/upload/KEEP.ARJ" KEEP.WAD >/dev/null)
+  make_archive rename "$dir/upload/KEEP.ARJ" KEEP.WAD "$1"
+}
+check_arj_switch_name() {
+  doom1_wad "$dir/board/VICTIM.WAD"
+  cp "$dir/board/VICTIM.WAD" "$dir/victim"
+  arj_with_entry "$1$dir/board/VICTIM.WAD"
+  run_tester ../upload/KEEP.ARJ
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  expect_bytes "the WAD outside" "$dir/victim" "$dir/board/VICTIM.WAD"
+  rm "$dir/board/VICTIM.WAD"
+  expect_left_clean KEEP.ARJ
+}
+run_case arj_entry_named_like_switch_jw check_arj_switch_name -jw
+run_case arj_entry_named_like_switch_ht check_arj_switch_name -ht
+
+# A description file or FILE_ID.DIZ beside it that would be the upload itself.
+case_description_file_is_the_upload() {
+  described_wad_alone
+  cp "$dir/upload/KEEP.ZIP" "$dir/before"
+  call_tester -- -d ../upload/KEEP.ZIP ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "the description file named is the upload itself"
+  expect_bytes "upload" "$dir/before" "$dir/upload/KEEP.ZIP"
+  expect_left_clean KEEP.ZIP
+}
+run_case description_file_is_the_upload case_description_file_is_the_upload
+case_bare_wad_named_file_id_diz_beside() {
+  doom2_wad "$dir/upload/FILE_ID.DIZ"
+  cp "$dir/upload/FILE_ID.DIZ" "$dir/before"
+  call_tester -- --beside ../upload/FILE_ID.DIZ
+  expect_status 0
+  expect_said "would be the upload itself"
+  expect_bytes "upload" "$dir/before" "$dir/upload/FILE_ID.DIZ"
+  expect_left_clean FILE_ID.DIZ
+}
+run_case bare_wad_named_file_id_diz_beside case_bare_wad_named_file_id_diz_beside
+
+# fake_tool NAME SCRIPT: a tool of that name first on the PATH, running SCRIPT (sh), in which
+# $real is the real tool; sets fake_path.
+fake_tool() {
+  mkdir -p "$dir/fake"
+  printf '#!/bin/sh\nreal=%s\n%s\n' "$(command -v "$1")" "$2" >"$dir/fake/$1"
+  chmod +x "$dir/fake/$1"
+  fake_path=PATH=$dir/fake:$PATH
+}
+# The board replaces the upload, or moves it away, while zip writes the copy.
+case_upload_replaced_during_the_test() {
+  described_wad_alone
+  printf 'a new upload\r\n' >"$dir/src/new"
+  fake_tool zip "\"\$real\" \"\$@\" && cp '$dir/src/new' '$dir/upload/next' && mv '$dir/upload/next' '$dir/upload/KEEP.ZIP'"
+  run_tester ../upload/KEEP.ZIP "$fake_path"
+  expect_status 0
+  expect_said "was replaced, moved or changed while it was tested"
+  expect_bytes "the new upload" "$dir/src/new" "$dir/upload/KEEP.ZIP"
+  expect_left_clean KEEP.ZIP
+}
+run_case upload_replaced_during_the_test case_upload_replaced_during_the_test
+case_upload_moved_during_the_test() {
+  described_wad_alone
+  fake_tool zip "\"\$real\" \"\$@\" && mv '$dir/upload/KEEP.ZIP' '$dir/src/moved.zip'"
+  run_tester ../upload/KEEP.ZIP "$fake_path"
+  expect_status 0
+  expect_said "was replaced, moved or changed while it was tested"
+  expect_left_clean
+}
+run_case upload_moved_during_the_test case_upload_moved_during_the_test
+
+# What a killed run left is removed by the next run, once its process is gone.
+case_leftovers_of_a_killed_run() {
+  local gone
+  gone=$(sh -c 'echo $$')
+  described_wad_alone
+  mkdir "$dir/upload/.briska-upload-test.$gone.a1" "$dir/tmp/briska-upload-test.$gone.b2" \
+    "$dir/upload/.briska-upload-test.$$.c3" "$dir/tmp/briska-upload-test.$$.d4"
+  cp "$dir/upload/KEEP.ZIP" "$dir/upload/.briska-upload-test.$gone.a1/copy.zip"
+  touch "$dir/tmp/briska-upload-test.$gone.b2/KEEP.WAD"
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  [[ -d $dir/tmp/briska-upload-test.$$.d4 ]] || fail "a running tester's directory was removed"
+  rmdir "$dir/tmp/briska-upload-test.$$.d4"
+  expect_left_clean KEEP.ZIP ".briska-upload-test.$$.c3"
+}
+run_case leftovers_of_a_killed_run case_leftovers_of_a_killed_run
+
+# A symbolic link: its target gets the description, the link stays.
+case_upload_is_a_symbolic_link() {
+  described_wad_alone
+  mkdir "$dir/store"
+  mv "$dir/upload/KEEP.ZIP" "$dir/store/KEEP.ZIP"
+  ln -s ../store/KEEP.ZIP "$dir/upload/LINK.ZIP"
+  run_tester ../upload/LINK.ZIP
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  [[ -L $dir/upload/LINK.ZIP ]] || fail "the link is no longer a link"
+  expect_entry "$dir/store/KEEP.ZIP" FILE_ID.DIZ "$dir/expected"
+  [[ -z $(find "$dir/store" -name '.briska*') ]] || fail "left behind beside the target"
+  expect_left_clean LINK.ZIP
+}
+run_case upload_is_a_symbolic_link case_upload_is_a_symbolic_link
+# A second hard link: both names keep the one archive; it is left as it is.
+case_upload_with_a_second_hard_link() {
+  described_wad_alone
+  ln "$dir/upload/KEEP.ZIP" "$dir/upload/OTHER.ZIP"
+  cp "$dir/upload/KEEP.ZIP" "$dir/before"
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "the upload has 2 hard links, FILE_ID.DIZ not put into the archive"
+  expect_bytes "upload" "$dir/before" "$dir/upload/KEEP.ZIP"
+  [[ $(stat -c %i "$dir/upload/KEEP.ZIP") == $(stat -c %i "$dir/upload/OTHER.ZIP") ]] ||
+    fail "the hard links were split"
+  expect_left_clean KEEP.ZIP OTHER.ZIP
+}
+run_case upload_with_a_second_hard_link case_upload_with_a_second_hard_link
+# An upload of another user keeps its owner (root can give it); a tester that cannot give
+# the owner leaves the upload as it is.
+case_upload_of_another_user() {
+  described_wad_alone
+  if ((EUID == 0)); then
+    chown 65534:65534 "$dir/upload/KEEP.ZIP"
+    run_tester ../upload/KEEP.ZIP
+    expect_status 0
+    expect_said "described in FILE_ID.DIZ"
+    [[ $(stat -c %u:%g "$dir/upload/KEEP.ZIP") == 65534:65534 ]] ||
+      fail "the upload's owner is now $(stat -c %u:%g "$dir/upload/KEEP.ZIP")"
+  else
+    # An ordinary user cannot make a file of another user; a group it is not in stands in.
+    echo "SKIP upload_of_another_user: needs root to give the upload another owner"
+  fi
+}
+run_case upload_of_another_user case_upload_of_another_user
+
+# Control bytes of an entry name never reach the description raw.
+case_entry_name_with_control_bytes() {
+  hostile_upload KEEP.ZIP $'\e[2J\r\nBAD.wad'
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_entry "$dir/upload/KEEP.ZIP" FILE_ID.DIZ "$dir/expected"
+  ! grep -q $'\e' "$dir/expected" || fail "an escape byte in the description"
+  [[ $(sed -n 2p "$dir/expected") == *"Version"* ]] || fail "the version line is not line 2"
+}
+run_case entry_name_with_control_bytes case_entry_name_with_control_bytes
+
+# More entries than the tester lists.
+case_too_many_entries() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  python3 - "$dir/upload/MANY.ZIP" "$dir/src/KEEP.WAD" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as archive:
+    archive.write(sys.argv[2], "KEEP.WAD")
+    for number in range(65536):
+        archive.writestr(f"e{number}", b"")
+PY
+  cp "$dir/upload/MANY.ZIP" "$dir/before"
+  run_tester ../upload/MANY.ZIP
+  expect_status 0
+  expect_said "holds more than 65536 entries"
+  expect_bytes "upload" "$dir/before" "$dir/upload/MANY.ZIP"
+  expect_left_clean MANY.ZIP
+}
+run_case too_many_entries case_too_many_entries
+
+# Two Deflate64 entries of one name, which 7z cannot pick apart.
+case_deflate64_two_entries_of_one_name() {
+  doom2_wad "$dir/src/M.WAD"
+  cp "$dir/src/M.WAD" "$dir/src/N.WAD"
+  (cd "$dir/src" && 7z a -tzip -mm=Deflate64 -bso0 -bsp0 "$dir/upload/TWO.ZIP" M.WAD N.WAD)
+  python3 - "$dir/upload/TWO.ZIP" <<'PY'
+import sys
+path = sys.argv[1]
+data = open(path, "rb").read()
+open(path, "wb").write(data.replace(b"N.WAD", b"M.WAD"))
+PY
+  cp "$dir/upload/TWO.ZIP" "$dir/before"
+  run_tester ../upload/TWO.ZIP
+  expect_status 0
+  expect_said "two entries named M.WAD"
+  expect_bytes "upload" "$dir/before" "$dir/upload/TWO.ZIP"
+  expect_left_clean TWO.ZIP
+}
+run_case deflate64_two_entries_of_one_name case_deflate64_two_entries_of_one_name
+# Two entries both named FILE_ID.DIZ: the new one replaces both.
+case_two_file_id_diz_entries() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  python3 - "$dir/upload/KEEP.ZIP" "$dir/src/KEEP.WAD" <<'PY'
+import sys, warnings, zipfile
+warnings.simplefilter("ignore")
+with zipfile.ZipFile(sys.argv[1], "w") as archive:
+    archive.write(sys.argv[2], "KEEP.WAD")
+    archive.writestr("FILE_ID.DIZ", b"first\r\n")
+    archive.writestr("FILE_ID.DIZ", b"second\r\n")
+PY
+  { doom2_description KEEP.WAD; separator; dos first; } >"$dir/expected"
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  expect_entries "$dir/upload/KEEP.ZIP" FILE_ID.DIZ KEEP.WAD
+  expect_entry "$dir/upload/KEEP.ZIP" FILE_ID.DIZ "$dir/expected"
+}
+run_case two_file_id_diz_entries case_two_file_id_diz_entries
+# A 7z with XMODEM padding after it (0x1A bytes to a 128-byte block) is described.
+case_7z_with_xmodem_padding() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && 7z a -bso0 -bsp0 "$dir/src/whole.7z" KEEP.WAD)
+  { cat "$dir/src/whole.7z"; head -c 100 /dev/zero | tr '\0' '\032'; } >"$dir/upload/KEEP.7Z"
+  doom2_description KEEP.WAD >"$dir/expected"
+  run_tester ../upload/KEEP.7Z
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  expect_entry "$dir/upload/KEEP.7Z" FILE_ID.DIZ "$dir/expected"
+  expect_left_clean KEEP.7Z
+}
+run_case 7z_with_xmodem_padding case_7z_with_xmodem_padding
+
+# An archiver that never ends is stopped at the time limit.
+case_archiver_over_the_time_limit() {
+  described_wad_alone
+  cp "$dir/upload/KEEP.ZIP" "$dir/before"
+  fake_tool zip "exec sleep 60"
+  run_tester ../upload/KEEP.ZIP "$fake_path" BRISKA_UPLOAD_TIME_LIMIT=1
+  expect_status 0
+  expect_said "zip ran longer than 1 seconds"
+  expect_bytes "upload" "$dir/before" "$dir/upload/KEEP.ZIP"
+  expect_left_clean KEEP.ZIP
+}
+run_case archiver_over_the_time_limit case_archiver_over_the_time_limit
+
+# ZIPs that do not begin with a local header, as unzip and 7z read them.
+zip_with_front() {
+  described_wad_alone
+  { printf '%b' "$1"; cat "$dir/upload/KEEP.ZIP"; } >"$dir/upload/FRONT.ZIP"
+  rm "$dir/upload/KEEP.ZIP"
+}
+# zip refuses to update such a ZIP: it stays as it was, the description file gets the text.
+check_zip_with_front() {
+  zip_with_front "$1"
+  cp "$dir/upload/FRONT.ZIP" "$dir/before"
+  call_tester -- -d "$dir/board/description" ../upload/FRONT.ZIP
+  expect_status 0
+  expect_bytes "description file" "$dir/expected" "$dir/board/description"
+  rm "$dir/board/description"
+  expect_bytes "upload" "$dir/before" "$dir/upload/FRONT.ZIP"
+  expect_left_clean FRONT.ZIP
+}
+run_case zip_with_a_stub_in_front check_zip_with_front 'MZ stub of a self-extractor\r\n\0\0\0'
+run_case zip_with_a_spanning_marker check_zip_with_front 'PK\x07\x08'
 
 # ---------------------------------------------------------------------------------------
 # The command line: every option has a long name in --help; a wrong command line tests
