@@ -1083,11 +1083,32 @@ case_upload_of_another_user() {
     [[ $(stat -c %u:%g "$dir/upload/KEEP.ZIP") == 65534:65534 ]] ||
       fail "the upload's owner is now $(stat -c %u:%g "$dir/upload/KEEP.ZIP")"
   else
-    # An ordinary user cannot make a file of another user; a group it is not in stands in.
     echo "SKIP upload_of_another_user: needs root to give the upload another owner"
   fi
 }
 run_case upload_of_another_user case_upload_of_another_user
+# A tester run by a user who cannot give the copy the upload's owner leaves it as it is.
+case_upload_of_another_user_in_a_shared_directory() {
+  if ((EUID != 0)); then
+    echo "SKIP upload_of_another_user_in_a_shared_directory: needs root to run as another user"
+    return
+  fi
+  described_wad_alone
+  cp "$dir/upload/KEEP.ZIP" "$dir/before"
+  chmod 755 "$root" "$dir"
+  chmod 777 "$dir/upload" "$dir/board" "$dir/tmp"
+  chmod 644 "$dir/upload/KEEP.ZIP"
+  (cd "$dir/board" && setpriv --reuid=65534 --regid=65534 --clear-groups env TMPDIR="$dir/tmp" \
+    BRISKA="$briska" "$tester" ../upload/KEEP.ZIP </dev/null >"$dir/out" 2>"$dir/err")
+  status=$?
+  expect_status 0
+  expect_said "cannot give the new copy the upload's owner"
+  expect_bytes "upload" "$dir/before" "$dir/upload/KEEP.ZIP"
+  [[ $(stat -c %u "$dir/upload/KEEP.ZIP") == 0 ]] || fail "the upload changed its owner"
+  expect_left_clean KEEP.ZIP
+}
+run_case upload_of_another_user_in_a_shared_directory \
+  case_upload_of_another_user_in_a_shared_directory
 
 # Control bytes of an entry name never reach the description raw.
 case_entry_name_with_control_bytes() {
@@ -1203,6 +1224,22 @@ check_zip_with_front() {
 }
 run_case zip_with_a_stub_in_front check_zip_with_front 'MZ stub of a self-extractor\r\n\0\0\0'
 run_case zip_with_a_spanning_marker check_zip_with_front 'PK\x07\x08'
+run_case zip_with_a_pk00_marker check_zip_with_front 'PK00'
+# A self-extractor whose ZIP offsets count its stub, as zip -A makes them: described like a
+# ZIP, the stub kept.
+case_self_extractor() {
+  described_wad_alone
+  { printf 'MZ self-extractor stub\r\n'; cat "$dir/upload/KEEP.ZIP"; } >"$dir/upload/KEEP.EXE"
+  rm "$dir/upload/KEEP.ZIP"
+  zip -q -A "$dir/upload/KEEP.EXE"
+  run_tester ../upload/KEEP.EXE
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  expect_entry "$dir/upload/KEEP.EXE" FILE_ID.DIZ "$dir/expected"
+  [[ $(head -c 2 "$dir/upload/KEEP.EXE") == MZ ]] || fail "the self-extractor lost its stub"
+  expect_left_clean KEEP.EXE
+}
+run_case self_extractor case_self_extractor
 
 # ---------------------------------------------------------------------------------------
 # The command line: every option has a long name in --help; a wrong command line tests
