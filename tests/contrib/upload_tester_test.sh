@@ -251,6 +251,15 @@ described_7z() {
   (cd "$dir/src" && 7z a -bso0 -bsp0 "$dir/upload/LEVELS.7Z" KEEP.WAD E1.WAD readme.txt file_id.diz)
   { doom1_description E1.WAD; separator; dos 'seven levels'; } >"$dir/expected"
 }
+# 7z methods this libarchive lacks: 7z unpacks them.
+seven_zip_by_method() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  echo 'read me' >"$dir/src/readme.txt"
+  (cd "$dir/src" && 7z a "$1" -bso0 -bsp0 "$dir/upload/KEEP.7Z" KEEP.WAD readme.txt)
+  doom2_description KEEP.WAD >"$dir/expected"
+}
+described_7z_arm64_filter() { seven_zip_by_method -mf=ARM64; }
+described_7z_deflate64() { seven_zip_by_method -m0=Deflate64; }
 described_arj() {
   mkdir "$dir/src/maps"
   doom2_wad "$dir/src/maps/KEEP.WAD"
@@ -281,6 +290,8 @@ described_cases=(
   "described_zip_xz|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_zip_deflate64|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_7z|LEVELS.7Z|E1.WAD FILE_ID.DIZ KEEP.WAD readme.txt|E1.WAD"
+  "described_7z_arm64_filter|KEEP.7Z|FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
+  "described_7z_deflate64|KEEP.7Z|FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
   "described_arj|KEEP.ARJ|FILE_ID.DIZ README.TXT maps/KEEP.WAD|maps/KEEP.WAD"
   "described_heretic|HTIC.ZIP|FILE_ID.DIZ HTIC.WAD|HTIC.WAD"
 )
