@@ -941,22 +941,38 @@ done
 # its row, and is left exactly as it was.
 
 check_other_archiver() {
-  local name=$1 expected=$2 rename=$3
+  local name=$1 expected=$2 first=$3
   cp "$here/archives/$name" "$dir/upload/$name"
-  [[ -z $rename ]] || make_archive rename "$dir/upload/$name" "${rename%%>*}" "${rename#*>}"
+  chmod 644 "$dir/upload/$name"
+  if [[ $first == + ]]; then
+    doom2_wad "$dir/src/KEEP.WAD"
+    doom2_description KEEP.WAD >"$dir/expected"
+    if is_zip "$dir/upload/$name"; then
+      (cd "$dir/src" && zip -q "$dir/upload/$name" KEEP.WAD)
+    else
+      (cd "$dir/src" && 7z a -bso0 -bsp0 "$dir/upload/$name" KEEP.WAD)
+    fi
+  elif [[ -n $first ]]; then
+    make_archive rename "$dir/upload/$name" "${first%%>*}" "${first#*>}"
+  fi
   cp "$dir/upload/$name" "$dir/before"
   run_tester "../upload/$name"
   expect_status "$expected"
-  expect_bytes "upload" "$dir/before" "$dir/upload/$name"
+  if [[ $first == + ]]; then
+    expect_said "described in FILE_ID.DIZ"
+    expect_entry "$dir/upload/$name" FILE_ID.DIZ "$dir/expected"
+  else
+    expect_bytes "upload" "$dir/before" "$dir/upload/$name"
+  fi
   expect_left_clean "$name"
 }
-while IFS=$'\t' read -r name verdict expected rename; do
+while IFS=$'\t' read -r name verdict expected first; do
   [[ $name == '#'* || -z $name ]] && continue
   case_label=archive_$name
-  [[ -z $rename ]] || case_label+=_with_a_wad
+  [[ -z $first ]] || case_label+=_with_a_wad
   # A good upload never gets status 1, whatever the table says.
   [[ $verdict == damaged || $expected == 0 ]] || { fail "$name: a $verdict archive expected to get status $expected"; continue; }
-  run_case "$case_label" check_other_archiver "$name" "$expected" "$rename"
+  run_case "$case_label" check_other_archiver "$name" "$expected" "$first"
 done <"$here/archives/verdicts.tsv"
 
 # ---------------------------------------------------------------------------------------
