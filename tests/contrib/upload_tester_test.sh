@@ -1050,6 +1050,39 @@ case_upload_moved_during_the_test() {
   expect_left_clean
 }
 run_case upload_moved_during_the_test case_upload_moved_during_the_test
+# Replaced while briska describes it: the description file does not get the old WAD's text.
+case_upload_replaced_while_described() {
+  described_wad_alone
+  printf 'a new upload\r\n' >"$dir/src/new"
+  printf '#!/bin/sh\n"%s" "$@" && cp "%s" "%s"\n' "$briska" "$dir/src/new" "$dir/upload/KEEP.ZIP" \
+    >"$dir/src/briska"
+  chmod +x "$dir/src/briska"
+  call_tester BRISKA="$dir/src/briska" -- -d "$dir/board/description" ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "was replaced, moved or changed while it was tested"
+  [[ ! -e $dir/board/description ]] || fail "the description file got the old WAD's text"
+  expect_bytes "the new upload" "$dir/src/new" "$dir/upload/KEEP.ZIP"
+  expect_left_clean KEEP.ZIP
+}
+run_case upload_replaced_while_described case_upload_replaced_while_described
+# A tester killed while zip writes the copy leaves it and its private directory; the next run
+# removes both and describes the upload.
+case_killed_during_write_back() {
+  described_wad_alone
+  cp "$dir/upload/KEEP.ZIP" "$dir/before"
+  fake_tool zip '"$real" "$@"; kill -KILL $PPID; sleep 5'
+  run_tester ../upload/KEEP.ZIP "$fake_path"
+  ((status == 137)) || fail "the tester was not killed (status $status)"
+  expect_bytes "upload after the kill" "$dir/before" "$dir/upload/KEEP.ZIP"
+  [[ -n $(find "$dir/upload" "$dir/tmp" -mindepth 1 -name '*briska-upload-test.*') ]] ||
+    fail "the killed run left nothing to clean up"
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  expect_entry "$dir/upload/KEEP.ZIP" FILE_ID.DIZ "$dir/expected"
+  expect_left_clean KEEP.ZIP
+}
+run_case killed_during_write_back case_killed_during_write_back
 
 # What a killed run left is removed by the next run, once its process is gone.
 case_leftovers_of_a_killed_run() {
