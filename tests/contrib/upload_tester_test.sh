@@ -691,7 +691,10 @@ run_case missing_upload case_missing_upload
 on_small_disk() {
   local size=$1 where=$2 upload=$3
   cp "$dir/upload/$upload" "$dir/src/upload.copy"
-  (cd "$dir/board" && unshare -m --propagation private bash -c '
+  # An ordinary user mounts in a user namespace of its own, as its root there.
+  local as_root=()
+  ((EUID == 0)) || as_root=(-r)
+  (cd "$dir/board" && unshare "${as_root[@]}" -m --propagation private bash -c '
     size=$1 mount_point=$2 upload=$3 copy=$4 after=$5
     shift 5
     mount -t tmpfs -o size="$size",mode=0755 tmpfs "$mount_point" || exit 99
