@@ -363,12 +363,12 @@ untouched_no_wad() {
   (cd "$dir/src" && zip -q -X "$dir/upload/TEXT.ZIP" readme.txt file_id.diz)
 }
 untouched_empty_archive() {
-  python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").close()' "$dir/upload/TEXT.ZIP"
+  python3 -I -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").close()' "$dir/upload/TEXT.ZIP"
 }
 # zip itself never writes these names; zipfile does.
 zip_with_entry() {
   doom2_wad "$dir/src/KEEP.WAD"
-  python3 - "$dir/upload/TEXT.ZIP" "$1" "$dir/src/KEEP.WAD" <<'EOF'
+  python3 -I - "$dir/upload/TEXT.ZIP" "$1" "$dir/src/KEEP.WAD" <<'EOF'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w") as archive:
     archive.write(sys.argv[3], "KEEP.WAD")
@@ -418,7 +418,7 @@ untouched_other_kind_of_file() { echo 'PK but no archive' >"$dir/upload/TEXT.ZIP
 untouched_zip_unknown_method() {
   doom2_wad "$dir/src/KEEP.WAD"
   (cd "$dir/src" && zip -q -X -0 "$dir/upload/TEXT.ZIP" KEEP.WAD)
-  python3 - "$dir/upload/TEXT.ZIP" <<'PY'
+  python3 -I - "$dir/upload/TEXT.ZIP" <<'PY'
 import struct, sys
 path = sys.argv[1]
 data = bytearray(open(path, "rb").read())
@@ -514,7 +514,7 @@ damaged_bad_crc() {
 # flip_signature FILE: the first stored WAD signature in FILE becomes JWAD, so that its
 # entry's CRC no longer fits.
 flip_signature() {
-  python3 - "$1" <<'PY'
+  python3 -I - "$1" <<'PY'
 import sys
 path = sys.argv[1]
 data = open(path, "rb").read()
@@ -1187,7 +1187,7 @@ run_case entry_name_with_control_bytes case_entry_name_with_control_bytes
 # More entries than the tester lists.
 case_too_many_entries() {
   doom2_wad "$dir/src/KEEP.WAD"
-  python3 - "$dir/upload/MANY.ZIP" "$dir/src/KEEP.WAD" <<'PY'
+  python3 -I - "$dir/upload/MANY.ZIP" "$dir/src/KEEP.WAD" <<'PY'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w") as archive:
     archive.write(sys.argv[2], "KEEP.WAD")
@@ -1208,7 +1208,7 @@ case_deflate64_two_entries_of_one_name() {
   doom2_wad "$dir/src/M.WAD"
   cp "$dir/src/M.WAD" "$dir/src/N.WAD"
   (cd "$dir/src" && 7z a -tzip -mm=Deflate64 -bso0 -bsp0 "$dir/upload/TWO.ZIP" M.WAD N.WAD)
-  python3 - "$dir/upload/TWO.ZIP" <<'PY'
+  python3 -I - "$dir/upload/TWO.ZIP" <<'PY'
 import sys
 path = sys.argv[1]
 data = open(path, "rb").read()
@@ -1225,7 +1225,7 @@ run_case deflate64_two_entries_of_one_name case_deflate64_two_entries_of_one_nam
 # Two entries both named FILE_ID.DIZ: the new one replaces both.
 case_two_file_id_diz_entries() {
   doom2_wad "$dir/src/KEEP.WAD"
-  python3 - "$dir/upload/KEEP.ZIP" "$dir/src/KEEP.WAD" <<'PY'
+  python3 -I - "$dir/upload/KEEP.ZIP" "$dir/src/KEEP.WAD" <<'PY'
 import sys, warnings, zipfile
 warnings.simplefilter("ignore")
 with zipfile.ZipFile(sys.argv[1], "w") as archive:
