@@ -9,6 +9,9 @@
     make_archive.py rar OUT NAME=FILE...          a RAR (version 4 format) of stored files
     make_archive.py lha OUT NAME=FILE...          an LHA archive of -lh0- (stored) files,
                                                   level 0 headers
+    make_archive.py rename ARCHIVE OLD NEW        renames an entry of an ARJ, RAR or RAR5
+                                                  archive in place, its header CRC made anew
+                                                  (RAR: NEW as long as OLD)
 
 Every archive is written by the rules of its format; the tests damage them afterwards where
 they need a damaged one. RAR and LHA are written here because Debian has no free program that
@@ -142,6 +145,74 @@ def write_lha(out, pairs):
         archive.write(b"\0")
 
 
+def rename_arj(data, old, new):
+    at = 0
+    while True:
+        at = data.index(b"\x60\xea", at)
+        size = struct.unpack_from("<H", data, at + 2)[0]
+        header = data[at + 4:at + 4 + size]
+        first_size = header[0]
+        if size and header[first_size:].split(b"\0", 1)[0] == old:
+            header = header[:first_size] + new + header[first_size + len(old):]
+            return (data[:at + 2] + struct.pack("<H", len(header)) + header
+                    + struct.pack("<I", zlib.crc32(header)) + data[at + 8 + size:])
+        at += 4 + size + 4
+
+
+def rar5_number(data, at):
+    value = shift = 0
+    while True:
+        value |= (data[at] & 0x7F) << shift
+        shift += 7
+        at += 1
+        if not data[at - 1] & 0x80:
+            return value, at
+
+
+def rename_rar(data, old, new):
+    """Walks the blocks to the one holding the name, which then gets its CRC anew."""
+    data = bytearray(data)
+    if data.startswith(b"Rar!\x1a\x07\x01\x00"):
+        at = 8
+        while at < len(data):
+            size, start = rar5_number(data, at + 4)
+            end = start + size
+            _, field = rar5_number(data, start)
+            flags, field = rar5_number(data, field)
+            if flags & 1:
+                _, field = rar5_number(data, field)
+            packed = rar5_number(data, field)[0] if flags & 2 else 0
+            found = data.find(old, start, end)
+            if found >= 0:
+                data[found:found + len(old)] = new
+                struct.pack_into("<I", data, at, zlib.crc32(data[at + 4:end]))
+                return bytes(data)
+            at = end + packed
+    else:
+        at = 7
+        while at < len(data):
+            kind, flags, size = struct.unpack_from("<BHH", data, at + 2)
+            packed = struct.unpack_from("<I", data, at + 7)[0] if flags & 0x8000 or kind == 0x74 \
+                else 0
+            found = data.find(old, at, at + size)
+            if kind == 0x74 and found >= 0:
+                data[found:found + len(old)] = new
+                struct.pack_into("<H", data, at, zlib.crc32(data[at + 2:at + size]) & 0xFFFF)
+                return bytes(data)
+            at += size + packed
+    sys.exit("make_archive.py: no entry of that name")
+
+
+def rename(path, old, new):
+    with open(path, "rb") as archive:
+        data = archive.read()
+    old, new = (name.encode("utf-8", "surrogateescape") for name in (old, new))
+    data = rename_arj(data, old, new) if data.startswith(b"\x60\xea") else rename_rar(
+        data, old, new)
+    with open(path, "wb") as archive:
+        archive.write(data)
+
+
 def main(arguments):
     kind, out = arguments[0], arguments[1]
     if kind == "zip":
@@ -152,6 +223,8 @@ def main(arguments):
         write_rar(out, arguments[2:])
     elif kind == "lha":
         write_lha(out, arguments[2:])
+    elif kind == "rename":
+        rename(out, arguments[2], arguments[3])
     else:
         sys.exit(f"make_archive.py: unknown kind {kind}")
 

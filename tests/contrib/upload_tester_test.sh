@@ -6,16 +6,41 @@
 # the archive's entries and their bytes, what is left beside the upload, the description
 # channels, and that the tester's temporary files are gone.
 #
-#   upload_tester_test.sh TESTER BRISKA
+#   upload_tester_test.sh TESTER BRISKA [CASE]   runs every case, or the one named
+#   upload_tester_test.sh --list                 names the cases, one a line (for CTest)
 set -u
 export LC_ALL=C
-tester=$1
-briska=$2
+listing=no
+only=
+tester=
+briska=
+if [[ ${1-} == --list ]]; then
+  listing=yes
+else
+  tester=$1
+  briska=$2
+  only=${3-}
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=../support/shell_test.sh
 source "$(dirname "$0")/../support/shell_test.sh"
-need_tools zip unzip zipinfo 7z arj lha bsdtar python3 unshare mount umount
+[[ $listing == yes ]] || need_tools zip unzip zipinfo 7z arj lha bsdtar python3 unshare mount umount
+
+# run_case NAME FUNCTION ARGUMENTS...: runs one case in a fresh case directory, when every case
+# runs or this is the one named; only names it with --list.
+ran=0
+run_case() {
+  local name=$1
+  shift
+  if [[ $listing == yes ]]; then
+    printf '%s\n' "$name"
+  elif [[ -z $only || $only == "$name" ]]; then
+    new_case "$name"
+    "$@"
+    ran=$((ran + 1))
+  fi
+}
 
 
 make_wad() { python3 "$here/make_wad.py" "$@"; }
@@ -226,6 +251,15 @@ described_7z() {
   (cd "$dir/src" && 7z a -bso0 -bsp0 "$dir/upload/LEVELS.7Z" KEEP.WAD E1.WAD readme.txt file_id.diz)
   { doom1_description E1.WAD; separator; dos 'seven levels'; } >"$dir/expected"
 }
+# 7z methods this libarchive lacks: 7z unpacks them.
+seven_zip_by_method() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  echo 'read me' >"$dir/src/readme.txt"
+  (cd "$dir/src" && 7z a "$1" -bso0 -bsp0 "$dir/upload/KEEP.7Z" KEEP.WAD readme.txt)
+  doom2_description KEEP.WAD >"$dir/expected"
+}
+described_7z_arm64_filter() { seven_zip_by_method -mf=ARM64; }
+described_7z_deflate64() { seven_zip_by_method -m0=Deflate64; }
 described_arj() {
   mkdir "$dir/src/maps"
   doom2_wad "$dir/src/maps/KEEP.WAD"
@@ -256,6 +290,8 @@ described_cases=(
   "described_zip_xz|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_zip_deflate64|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_7z|LEVELS.7Z|E1.WAD FILE_ID.DIZ KEEP.WAD readme.txt|E1.WAD"
+  "described_7z_arm64_filter|KEEP.7Z|FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
+  "described_7z_deflate64|KEEP.7Z|FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
   "described_arj|KEEP.ARJ|FILE_ID.DIZ README.TXT maps/KEEP.WAD|maps/KEEP.WAD"
   "described_heretic|HTIC.ZIP|FILE_ID.DIZ HTIC.WAD|HTIC.WAD"
 )
@@ -263,9 +299,8 @@ described_cases=(
 # zip_entry_line ARCHIVE NAME: zipinfo's line of the entry (sizes, method, time).
 zip_entry_line() { zipinfo -l "$1" "$(sed 's/[][*?]/\\&/g' <<<"$2")" 2>/dev/null | sed -n 2p; }
 
-for row in "${described_cases[@]}"; do
-  IFS='|' read -r builder upload entries wad_entry <<<"$row"
-  new_case "$builder"
+check_described() {
+  IFS='|' read -r builder upload entries wad_entry <<<"$1"
   "$builder"
   chmod 640 "$dir/upload/$upload"
   archive=$dir/upload/$upload
@@ -286,6 +321,9 @@ for row in "${described_cases[@]}"; do
   if is_zip "$archive"; then
     stored=$(zipinfo -s "$archive" FILE_ID.DIZ 2>/dev/null | cut -c1-10)
     [[ $stored == -rw-r--r-- ]] || fail "FILE_ID.DIZ is stored as '$stored', expected -rw-r--r--"
+    # Stored, not compressed: the oldest unzippers unpack it.
+    [[ $(zipinfo -l "$archive" FILE_ID.DIZ) == *" stor "* ]] ||
+      fail "FILE_ID.DIZ is compressed: $(zipinfo -l "$archive" FILE_ID.DIZ)"
     # The WAD is copied as it was, not compressed anew.
     [[ $(zip_entry_line "$archive" "$wad_entry") == "$wad_line" ]] ||
       fail "the WAD entry changed: $(zip_entry_line "$archive" "$wad_entry")"
@@ -302,13 +340,18 @@ for row in "${described_cases[@]}"; do
   expect_said "no new description"
   expect_bytes "archive after a second run" "$dir/first-run" "$archive"
   expect_left_clean "$upload"
+}
+for row in "${described_cases[@]}"; do
+  run_case "${row%%|*}" check_described "$row"
 done
 
-new_case zip_comment_kept
+case_zip_comment_kept() {
 described_zip_with_comment
 run_tester ../upload/noted.zip
 [[ $(unzip -z "$dir/upload/noted.zip" | tail -n 1) == 'Visit the Keep BBS' ]] ||
   fail "the archive comment is now '$(unzip -z "$dir/upload/noted.zip")'"
+}
+run_case zip_comment_kept case_zip_comment_kept
 
 # ---------------------------------------------------------------------------------------
 # Archives that are left exactly as they are, with status 0. Each builder makes
@@ -320,12 +363,12 @@ untouched_no_wad() {
   (cd "$dir/src" && zip -q -X "$dir/upload/TEXT.ZIP" readme.txt file_id.diz)
 }
 untouched_empty_archive() {
-  python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").close()' "$dir/upload/TEXT.ZIP"
+  python3 -I -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").close()' "$dir/upload/TEXT.ZIP"
 }
 # zip itself never writes these names; zipfile does.
 zip_with_entry() {
   doom2_wad "$dir/src/KEEP.WAD"
-  python3 - "$dir/upload/TEXT.ZIP" "$1" "$dir/src/KEEP.WAD" <<'EOF'
+  python3 -I - "$dir/upload/TEXT.ZIP" "$1" "$dir/src/KEEP.WAD" <<'EOF'
 import sys, zipfile
 with zipfile.ZipFile(sys.argv[1], "w") as archive:
     archive.write(sys.argv[3], "KEEP.WAD")
@@ -375,7 +418,7 @@ untouched_other_kind_of_file() { echo 'PK but no archive' >"$dir/upload/TEXT.ZIP
 untouched_zip_unknown_method() {
   doom2_wad "$dir/src/KEEP.WAD"
   (cd "$dir/src" && zip -q -X -0 "$dir/upload/TEXT.ZIP" KEEP.WAD)
-  python3 - "$dir/upload/TEXT.ZIP" <<'PY'
+  python3 -I - "$dir/upload/TEXT.ZIP" <<'PY'
 import struct, sys
 path = sys.argv[1]
 data = bytearray(open(path, "rb").read())
@@ -425,7 +468,7 @@ untouched_cases=(
   "untouched_encrypted_passing_the_password_check|TEXT.ZIP||encrypted"
   "untouched_briska_missing|TEXT.ZIP|BRISKA=$root/nowhere/briska|briska not found"
   "untouched_other_kind_of_file|TEXT.ZIP.txt||neither an archive nor a WAD"
-  "untouched_zip_unknown_method|TEXT.ZIP||7z ended with status"
+  "untouched_zip_unknown_method|TEXT.ZIP||cannot be read"
   "untouched_7z_encrypted|TEXT.ZIP||encrypted"
   "untouched_7z_encrypted_names|TEXT.ZIP||encrypted"
   "untouched_arj_garbled|TEXT.ZIP||encrypted"
@@ -435,9 +478,8 @@ untouched_cases=(
   "untouched_limit_not_a_size|TEXT.ZIP|BRISKA_UPLOAD_WAD_LIMIT=lots|not a size"
 )
 
-for row in "${untouched_cases[@]}"; do
-  IFS='|' read -r builder upload environment said <<<"$row"
-  new_case "$builder"
+check_untouched() {
+  IFS='|' read -r builder upload environment said <<<"$1"
   "$builder"
   cp "$dir/upload/$upload" "$dir/before"
   # shellcheck disable=SC2086 # one NAME=VALUE word or none
@@ -448,6 +490,9 @@ for row in "${untouched_cases[@]}"; do
   expect_left_clean "$upload"
   planted=$(find "$root" -name evil.txt ! -path '*/src/*')
   [[ -z $planted ]] || fail "a planted entry was unpacked: $planted"
+}
+for row in "${untouched_cases[@]}"; do
+  run_case "${row%%|*}" check_untouched "$row"
 done
 
 
@@ -469,7 +514,7 @@ damaged_bad_crc() {
 # flip_signature FILE: the first stored WAD signature in FILE becomes JWAD, so that its
 # entry's CRC no longer fits.
 flip_signature() {
-  python3 - "$1" <<'PY'
+  python3 -I - "$1" <<'PY'
 import sys
 path = sys.argv[1]
 data = open(path, "rb").read()
@@ -515,17 +560,20 @@ damaged_lha_bad_crc() {
   flip_signature "$dir/upload/BROKEN.ZIP"
 }
 
-for builder in damaged_truncated damaged_not_an_archive damaged_bad_crc \
-  damaged_zip_larger_than_declared damaged_zip_deflate64_bad_data damaged_7z_truncated damaged_7z_bad_crc damaged_arj_bad_crc \
-  damaged_arj_truncated damaged_rar_truncated damaged_lha_bad_crc; do
-  new_case "$builder"
-  "$builder"
+check_damaged() {
+  "$1"
   cp "$dir/upload/BROKEN.ZIP" "$dir/before"
   run_tester "$dir/upload/BROKEN.ZIP"
   expect_status 1
   expect_said "damaged archive"
   expect_bytes "upload" "$dir/before" "$dir/upload/BROKEN.ZIP"
   expect_left_clean BROKEN.ZIP
+}
+for builder in damaged_truncated damaged_not_an_archive damaged_bad_crc \
+  damaged_zip_larger_than_declared damaged_zip_deflate64_bad_data damaged_7z_truncated \
+  damaged_7z_bad_crc damaged_arj_bad_crc damaged_arj_truncated damaged_rar_truncated \
+  damaged_lha_bad_crc; do
+  run_case "$builder" check_damaged "$builder"
 done
 
 # ---------------------------------------------------------------------------------------
@@ -548,9 +596,8 @@ lha_upload() {
   doom1_description E1.WAD >"$dir/expected"
 }
 
-for builder in rar_upload lha_upload; do
-  new_case "$builder"
-  "$builder"
+check_unwritable_format() {
+  "$1"
   upload=$(cd "$dir/upload" && echo *)
   lha t "$dir/upload/$upload" >/dev/null 2>&1 || [[ $upload == *.RAR ]] ||
     fail "lhasa does not read the LHA archive made here"
@@ -562,13 +609,16 @@ for builder in rar_upload lha_upload; do
   expect_bytes "description file" "$dir/expected" "$dir/board/description"
   rm "$dir/board/description"
   expect_left_clean "$upload"
+}
+for builder in rar_upload lha_upload; do
+  run_case "$builder" check_unwritable_format "$builder"
 done
 
 # ---------------------------------------------------------------------------------------
 # Bare WAD uploads: described in a private directory, so that a WAD never carries another
 # upload's text; FILE_ID.DIZ beside it only with --beside.
 
-new_case bare_wad
+case_bare_wad() {
 doom2_wad "$dir/upload/keep.wad"
 cp "$dir/upload/keep.wad" "$dir/before"
 call_tester -- --beside ../upload/keep.wad
@@ -577,17 +627,21 @@ doom2_description KEEP.WAD >"$dir/expected"
 expect_bytes FILE_ID.DIZ "$dir/expected" "$dir/upload/FILE_ID.DIZ"
 expect_bytes "the WAD" "$dir/before" "$dir/upload/keep.wad"
 expect_left_clean FILE_ID.DIZ keep.wad
+}
+run_case bare_wad case_bare_wad
 
-new_case bare_wad_without_beside
+case_bare_wad_without_beside() {
 doom2_wad "$dir/upload/keep.wad"
 run_tester ../upload/keep.wad
 expect_status 0
 expect_said "described; no description channel asked for"
 expect_left_clean keep.wad
+}
+run_case bare_wad_without_beside case_bare_wad_without_beside
 
 # Two bare WADs uploaded into one directory: the second one's description holds none of the
 # first uploader's text, whether it goes beside the WAD or to the description file.
-new_case two_bare_wads
+case_two_bare_wads() {
 doom1_wad "$dir/upload/E1.WAD"
 printf 'by the first uploader\r\n' >"$dir/upload/FILE_ID.DIZ"
 doom2_wad "$dir/upload/KEEP.WAD"
@@ -598,8 +652,10 @@ expect_bytes "FILE_ID.DIZ beside it" "$dir/expected" "$dir/upload/FILE_ID.DIZ"
 expect_bytes "description file" "$dir/expected" "$dir/board/description"
 rm "$dir/board/description"
 expect_left_clean E1.WAD FILE_ID.DIZ KEEP.WAD
+}
+run_case two_bare_wads case_two_bare_wads
 
-new_case bare_wad_detected_by_signature
+case_bare_wad_detected_by_signature() {
 doom1_wad "$dir/upload/LEVEL.DAT"
 call_tester -- --description="$dir/board/description" ../upload/LEVEL.DAT
 expect_status 0
@@ -607,17 +663,23 @@ doom1_description LEVEL.DAT >"$dir/expected"
 expect_bytes "description file" "$dir/expected" "$dir/board/description"
 rm "$dir/board/description"
 expect_left_clean LEVEL.DAT
+}
+run_case bare_wad_detected_by_signature case_bare_wad_detected_by_signature
 
-new_case bare_file_that_is_not_a_wad
+case_bare_file_that_is_not_a_wad() {
 make_wad "$dir/upload/BAD.WAD" PWAX MAP01
 run_tester ../upload/BAD.WAD
 expect_status 0
 expect_left_clean BAD.WAD
+}
+run_case bare_file_that_is_not_a_wad case_bare_file_that_is_not_a_wad
 
-new_case missing_upload
+case_missing_upload() {
 run_tester ../upload/GONE.ZIP
 expect_status 0
 expect_left_clean
+}
+run_case missing_upload case_missing_upload
 
 # ---------------------------------------------------------------------------------------
 # Small file systems: a tmpfs in a mount namespace of the test's own, as TMPDIR or as the
@@ -629,7 +691,10 @@ expect_left_clean
 on_small_disk() {
   local size=$1 where=$2 upload=$3
   cp "$dir/upload/$upload" "$dir/src/upload.copy"
-  (cd "$dir/board" && unshare -m --propagation private bash -c '
+  # An ordinary user mounts in a user namespace of its own, as its root there.
+  local as_root=()
+  ((EUID == 0)) || as_root=(-r)
+  (cd "$dir/board" && unshare "${as_root[@]}" -m --propagation private bash -c '
     size=$1 mount_point=$2 upload=$3 copy=$4 after=$5
     shift 5
     mount -t tmpfs -o size="$size",mode=0755 tmpfs "$mount_point" || exit 99
@@ -646,14 +711,16 @@ on_small_disk() {
 }
 
 # A zip bomb that declares its size: 64 MiB do not fit in a 4 MiB TMPDIR.
-new_case bomb_on_a_small_temporary_file_system
+case_bomb_on_a_small_temporary_file_system() {
 make_archive bomb "$dir/upload/BOMB.ZIP" $((64 << 20))
 on_small_disk 4m tmp BOMB.ZIP
 expect_status 0
 expect_said "not enough room in the temporary directory"
 expect_bytes "upload" "$dir/upload/BOMB.ZIP" "$dir/after"
+}
+run_case bomb_on_a_small_temporary_file_system case_bomb_on_a_small_temporary_file_system
 
-new_case no_room_beside_the_upload
+case_no_room_beside_the_upload() {
 doom2_wad "$dir/src/KEEP.WAD"
 head -c $((2 << 20)) /dev/urandom >"$dir/src/noise.bin"
 (cd "$dir/src" && zip -q -X -0 "$dir/upload/KEEP.ZIP" KEEP.WAD noise.bin)
@@ -661,16 +728,20 @@ on_small_disk 3m upload KEEP.ZIP
 expect_status 0
 expect_said "not enough room in the upload's directory"
 expect_bytes "upload" "$dir/upload/KEEP.ZIP" "$dir/after"
+}
+run_case no_room_beside_the_upload case_no_room_beside_the_upload
 
 # The author's description, just under 1 MiB, fits twice in TMPDIR (briska's new file beside
 # the one it reads) but not three times: the tester itself makes no copy of it.
-new_case one_copy_of_the_description
+case_one_copy_of_the_description() {
 doom2_wad "$dir/src/KEEP.WAD"
 yes 'The author says it all once more.' | head -c 1000000 >"$dir/src/FILE_ID.DIZ"
 (cd "$dir/src" && zip -q -X "$dir/upload/KEEP.ZIP" KEEP.WAD FILE_ID.DIZ)
 on_small_disk 2560k tmp KEEP.ZIP
 expect_status 0
 expect_said "described in FILE_ID.DIZ"
+}
+run_case one_copy_of_the_description case_one_copy_of_the_description
 
 # ---------------------------------------------------------------------------------------
 # The environment and hostile names. Each case describes a ZIP holding KEEP.WAD, called from
@@ -682,7 +753,8 @@ hostile_upload() {
   local upload=$1 entry=${2:-KEEP.WAD} base
   doom2_wad "$dir/src/KEEP.WAD"
   make_archive zip "$dir/upload/$upload" deflate "$entry=$dir/src/KEEP.WAD"
-  base=${entry##*/}
+  # The tester unpacks the WAD under its name with each control byte as an underscore.
+  base=$(printf '%s' "${entry##*/}" | tr '\001-\037\177' '_')
   mkdir "$dir/src/expect"
   cp "$dir/src/KEEP.WAD" "$dir/src/expect/$base"
   (cd "$dir/src/expect" && "$briska" "./$base" >/dev/null)
@@ -715,10 +787,9 @@ hostile_cases=(
   "entry_in_non_ascii_locale|KEEP.ZIP|m${ae}p.wad|LC_ALL=C"
 )
 
-for row in "${hostile_cases[@]}"; do
+check_hostile() {
   # -d '': a name may hold a line end.
-  IFS='|' read -r -d '' name upload entry environment < <(printf '%s' "$row")
-  new_case "hostile_$name"
+  IFS='|' read -r -d '' name upload entry environment < <(printf '%s' "$1")
   hostile_upload "$upload" "$entry"
   # shellcheck disable=SC2086 # one NAME=VALUE word or none
   call_tester $environment -- "../upload/$upload"
@@ -728,10 +799,13 @@ for row in "${hostile_cases[@]}"; do
   expect_entry "$dir/upload/$upload" "${entry:-KEEP.WAD}" "$dir/src/KEEP.WAD"
   [[ -z $(find "$root" -name pwned) ]] || fail "a name was run as a command"
   expect_left_clean "$upload"
+}
+for row in "${hostile_cases[@]}"; do
+  run_case "hostile_${row%%|*}" check_hostile "$row"
 done
 
 # An upload named with a leading dash, given after -- from its own directory.
-new_case upload_with_leading_dash
+case_upload_with_leading_dash() {
 hostile_upload -x.zip
 (cd "$dir/upload" && env TMPDIR="$dir/tmp" BRISKA="$briska" "$tester" -- -x.zip </dev/null \
   >"$dir/out" 2>"$dir/err")
@@ -739,9 +813,11 @@ status=$?
 expect_status 0
 expect_entry "$dir/upload/-x.zip" FILE_ID.DIZ "$dir/expected"
 expect_left_clean -x.zip
+}
+run_case upload_with_leading_dash case_upload_with_leading_dash
 
 # Names that are patterns are taken as names: the neighbours' verdicts do not count.
-new_case neighbours_of_a_pattern_name
+case_neighbours_of_a_pattern_name() {
 hostile_upload '[ab].zip'
 printf 'no archive\r\n' >"$dir/upload/a.zip"
 cp "$dir/upload/a.zip" "$dir/upload/b.zip"
@@ -749,9 +825,11 @@ run_tester "../upload/[ab].zip"
 expect_status 0
 expect_entry "$dir/upload/[ab].zip" FILE_ID.DIZ "$dir/expected"
 expect_left_clean '[ab].zip' a.zip b.zip
+}
+run_case neighbours_of_a_pattern_name case_neighbours_of_a_pattern_name
 
 # The tester itself called by a relative path from another directory.
-new_case tester_by_relative_path
+case_tester_by_relative_path() {
 hostile_upload KEEP.ZIP
 cp "$tester" "$dir/src/tester"
 (cd "$dir/board" && env TMPDIR="$dir/tmp" BRISKA="$briska" ../src/tester ../upload/KEEP.ZIP \
@@ -759,6 +837,8 @@ cp "$tester" "$dir/src/tester"
 status=$?
 expect_status 0
 expect_entry "$dir/upload/KEEP.ZIP" FILE_ID.DIZ "$dir/expected"
+}
+run_case tester_by_relative_path case_tester_by_relative_path
 
 # ---------------------------------------------------------------------------------------
 # Each board package calls the tester as its recipe in docs/boards.md says, and sees what it
@@ -779,7 +859,7 @@ board_call() {
 # Synchronet: "briska-upload-test --description=%s %f"; %f the upload's path, %s the node's
 # sbbsfile.des; 0 keeps the upload, anything else deletes it; FILE_ID.DIZ is imported from
 # the archive afterwards.
-new_case synchronet
+case_synchronet() {
 described_author_lowercase_diz
 mkdir "$dir/node1"
 board_call "$dir/node1" --description="$dir/node1/sbbsfile.des" "$dir/upload/keep.zip"
@@ -787,52 +867,65 @@ expect_status 0
 expect_entry "$dir/upload/keep.zip" FILE_ID.DIZ "$dir/expected"
 expect_bytes sbbsfile.des "$dir/expected" "$dir/node1/sbbsfile.des"
 expect_left_clean keep.zip
-new_case synchronet_rar
+}
+run_case synchronet case_synchronet
+case_synchronet_rar() {
 rar_upload
 mkdir "$dir/node1"
 board_call "$dir/node1" --description="$dir/node1/sbbsfile.des" "$dir/upload/KEEP.RAR"
 expect_status 0
 expect_bytes sbbsfile.des "$dir/expected" "$dir/node1/sbbsfile.des"
-new_case synchronet_damaged
+}
+run_case synchronet_rar case_synchronet_rar
+case_synchronet_damaged() {
 damaged_bad_crc
 mkdir "$dir/node1"
 board_call "$dir/node1" --description="$dir/node1/sbbsfile.des" "$dir/upload/BROKEN.ZIP"
 ((status != 0)) || fail "Synchronet would keep a damaged upload"
 [[ ! -e $dir/node1/sbbsfile.des ]] || fail "a damaged upload got a description"
+}
+run_case synchronet_damaged case_synchronet_damaged
 
 # Mystic: "briska-upload-test %3", %3 the full path, pass level 0: another status marks the
 # file failed and keeps it.
-new_case mystic
+case_mystic() {
 described_7z
 board_call "$dir/board" "$dir/upload/LEVELS.7Z"
 expect_status 0
 expect_entry "$dir/upload/LEVELS.7Z" FILE_ID.DIZ "$dir/expected"
-new_case mystic_damaged
+}
+run_case mystic case_mystic
+case_mystic_damaged() {
 damaged_7z_bad_crc
 board_call "$dir/board" "$dir/upload/BROKEN.ZIP"
 expect_status 1
 [[ -f $dir/upload/BROKEN.ZIP ]] || fail "the tester deleted a failed upload on Mystic"
+}
+run_case mystic_damaged case_mystic_damaged
 
 # WWIV: UPLOAD_CMD "briska-upload-test --delete-damaged --directory=%2 -- %3"; %2 the
 # directory (with its final slash), %3 the file name; the status is ignored, a rejected file is
 # deleted, and FILE_ID.DIZ is read from the archive afterwards.
-new_case wwiv
+case_wwiv() {
 described_arj
 printf 'chain\n' >"$dir/board/chain.txt"
 board_call "$dir/board" --delete-damaged --directory="$dir/upload/" -- KEEP.ARJ
 expect_status 0
 expect_entry "$dir/upload/KEEP.ARJ" FILE_ID.DIZ "$dir/expected"
-new_case wwiv_damaged
+}
+run_case wwiv case_wwiv
+case_wwiv_damaged() {
 damaged_bad_crc
 board_call "$dir/board" --delete-damaged --directory="$dir/upload/" -- BROKEN.ZIP
 [[ ! -e $dir/upload/BROKEN.ZIP ]] || fail "WWIV would keep the damaged upload"
 expect_said "deleted"
+}
+run_case wwiv_damaged case_wwiv_damaged
 
 # ENiGMA½: an infoExtractUtils command "briska-upload-test --print {filePath}" whose standard
 # output becomes the description; no file may change.
-for builder in described_author_lowercase_diz rar_upload; do
-  new_case "enigma_$builder"
-  "$builder"
+check_enigma() {
+  "$1"
   upload=$(cd "$dir/upload" && echo *)
   cp "$dir/upload/$upload" "$dir/before"
   board_call "$dir/board" --print "$dir/upload/$upload"
@@ -841,24 +934,398 @@ for builder in described_author_lowercase_diz rar_upload; do
   expect_bytes "standard output" "$dir/expected.utf8" "$dir/out"
   expect_bytes "upload" "$dir/before" "$dir/upload/$upload"
   expect_left_clean "$upload"
+}
+for builder in described_author_lowercase_diz rar_upload; do
+  run_case "enigma_$builder" check_enigma "$builder"
 done
+
+# ---------------------------------------------------------------------------------------
+# Archives written by other people's archivers (archives/README.md): each gets the status of
+# its row, and is left exactly as it was.
+
+check_other_archiver() {
+  local name=$1 expected=$2 first=$3
+  cp "$here/archives/$name" "$dir/upload/$name"
+  chmod 644 "$dir/upload/$name"
+  if [[ $first == + ]]; then
+    doom2_wad "$dir/src/KEEP.WAD"
+    doom2_description KEEP.WAD >"$dir/expected"
+    if is_zip "$dir/upload/$name"; then
+      (cd "$dir/src" && zip -q "$dir/upload/$name" KEEP.WAD)
+    else
+      (cd "$dir/src" && 7z a -bso0 -bsp0 "$dir/upload/$name" KEEP.WAD)
+    fi
+  elif [[ -n $first ]]; then
+    make_archive rename "$dir/upload/$name" "${first%%>*}" "${first#*>}"
+  fi
+  cp "$dir/upload/$name" "$dir/before"
+  run_tester "../upload/$name"
+  expect_status "$expected"
+  if [[ $first == + ]]; then
+    expect_said "described in FILE_ID.DIZ"
+    expect_entry "$dir/upload/$name" FILE_ID.DIZ "$dir/expected"
+  else
+    expect_bytes "upload" "$dir/before" "$dir/upload/$name"
+  fi
+  expect_left_clean "$name"
+}
+while IFS=$'\t' read -r name verdict expected first; do
+  [[ $name == '#'* || -z $name ]] && continue
+  case_label=archive_$name
+  [[ -z $first ]] || case_label+=_with_a_wad
+  # A good upload never gets status 1, whatever the table says.
+  [[ $verdict == damaged || $expected == 0 ]] || { fail "$name: a $verdict archive expected to get status $expected"; continue; }
+  run_case "$case_label" check_other_archiver "$name" "$expected" "$first"
+done <"$here/archives/verdicts.tsv"
+
+# ---------------------------------------------------------------------------------------
+# Faults of hostile uploads and careless boards.
+
+# An ARJ entry named like one of arj's switches (-jw: write to a file; -ht: the target
+# directory) is taken as a name: nothing lands outside the private directory.
+arj_with_entry() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && arj a -y "$dir/upload/KEEP.ARJ" KEEP.WAD >/dev/null)
+  make_archive rename "$dir/upload/KEEP.ARJ" KEEP.WAD "$1"
+}
+check_arj_switch_name() {
+  doom1_wad "$dir/board/VICTIM.WAD"
+  cp "$dir/board/VICTIM.WAD" "$dir/victim"
+  arj_with_entry "$1$dir/board/VICTIM.WAD"
+  run_tester ../upload/KEEP.ARJ
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  expect_bytes "the WAD outside" "$dir/victim" "$dir/board/VICTIM.WAD"
+  rm "$dir/board/VICTIM.WAD"
+  expect_left_clean KEEP.ARJ
+}
+run_case arj_entry_named_like_switch_jw check_arj_switch_name -jw
+run_case arj_entry_named_like_switch_ht check_arj_switch_name -ht
+
+# A description file or FILE_ID.DIZ beside it that would be the upload itself.
+case_description_file_is_the_upload() {
+  described_wad_alone
+  cp "$dir/upload/KEEP.ZIP" "$dir/before"
+  call_tester -- -d ../upload/KEEP.ZIP ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "the description file named is the upload itself"
+  expect_bytes "upload" "$dir/before" "$dir/upload/KEEP.ZIP"
+  expect_left_clean KEEP.ZIP
+}
+run_case description_file_is_the_upload case_description_file_is_the_upload
+case_bare_wad_named_file_id_diz_beside() {
+  doom2_wad "$dir/upload/FILE_ID.DIZ"
+  cp "$dir/upload/FILE_ID.DIZ" "$dir/before"
+  call_tester -- --beside ../upload/FILE_ID.DIZ
+  expect_status 0
+  expect_said "would be the upload itself"
+  expect_bytes "upload" "$dir/before" "$dir/upload/FILE_ID.DIZ"
+  expect_left_clean FILE_ID.DIZ
+}
+run_case bare_wad_named_file_id_diz_beside case_bare_wad_named_file_id_diz_beside
+
+# fake_tool NAME SCRIPT: a tool of that name first on the PATH, running SCRIPT (sh), in which
+# $real is the real tool; sets fake_path.
+fake_tool() {
+  mkdir -p "$dir/fake"
+  printf '#!/bin/sh\nreal=%s\n%s\n' "$(command -v "$1")" "$2" >"$dir/fake/$1"
+  chmod +x "$dir/fake/$1"
+  fake_path=PATH=$dir/fake:$PATH
+}
+# The board replaces the upload, or moves it away, while zip writes the copy.
+case_upload_replaced_during_the_test() {
+  described_wad_alone
+  printf 'a new upload\r\n' >"$dir/src/new"
+  fake_tool zip "\"\$real\" \"\$@\" && cp '$dir/src/new' '$dir/upload/next' && mv '$dir/upload/next' '$dir/upload/KEEP.ZIP'"
+  run_tester ../upload/KEEP.ZIP "$fake_path"
+  expect_status 0
+  expect_said "was replaced, moved or changed while it was tested"
+  expect_bytes "the new upload" "$dir/src/new" "$dir/upload/KEEP.ZIP"
+  expect_left_clean KEEP.ZIP
+}
+run_case upload_replaced_during_the_test case_upload_replaced_during_the_test
+case_upload_moved_during_the_test() {
+  described_wad_alone
+  fake_tool zip "\"\$real\" \"\$@\" && mv '$dir/upload/KEEP.ZIP' '$dir/src/moved.zip'"
+  run_tester ../upload/KEEP.ZIP "$fake_path"
+  expect_status 0
+  expect_said "was replaced, moved or changed while it was tested"
+  expect_left_clean
+}
+run_case upload_moved_during_the_test case_upload_moved_during_the_test
+# Replaced while briska describes it: the description file does not get the old WAD's text.
+case_upload_replaced_while_described() {
+  described_wad_alone
+  printf 'a new upload\r\n' >"$dir/src/new"
+  printf '#!/bin/sh\n"%s" "$@" && cp "%s" "%s"\n' "$briska" "$dir/src/new" "$dir/upload/KEEP.ZIP" \
+    >"$dir/src/briska"
+  chmod +x "$dir/src/briska"
+  call_tester BRISKA="$dir/src/briska" -- -d "$dir/board/description" ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "was replaced, moved or changed while it was tested"
+  [[ ! -e $dir/board/description ]] || fail "the description file got the old WAD's text"
+  expect_bytes "the new upload" "$dir/src/new" "$dir/upload/KEEP.ZIP"
+  expect_left_clean KEEP.ZIP
+}
+run_case upload_replaced_while_described case_upload_replaced_while_described
+# A tester killed while zip writes the copy leaves it and its private directory; the next run
+# removes both and describes the upload.
+case_killed_during_write_back() {
+  described_wad_alone
+  cp "$dir/upload/KEEP.ZIP" "$dir/before"
+  fake_tool zip '"$real" "$@"; kill -KILL $PPID; sleep 5'
+  run_tester ../upload/KEEP.ZIP "$fake_path"
+  ((status == 137)) || fail "the tester was not killed (status $status)"
+  expect_bytes "upload after the kill" "$dir/before" "$dir/upload/KEEP.ZIP"
+  [[ -n $(find "$dir/upload" "$dir/tmp" -mindepth 1 -name '*briska-upload-test.*') ]] ||
+    fail "the killed run left nothing to clean up"
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  expect_entry "$dir/upload/KEEP.ZIP" FILE_ID.DIZ "$dir/expected"
+  expect_left_clean KEEP.ZIP
+}
+run_case killed_during_write_back case_killed_during_write_back
+
+# What a killed run left is removed by the next run, once its process is gone.
+case_leftovers_of_a_killed_run() {
+  local gone
+  gone=$(sh -c 'echo $$')
+  described_wad_alone
+  mkdir "$dir/upload/.briska-upload-test.$gone.a1" "$dir/tmp/briska-upload-test.$gone.b2" \
+    "$dir/upload/.briska-upload-test.$$.c3" "$dir/tmp/briska-upload-test.$$.d4"
+  cp "$dir/upload/KEEP.ZIP" "$dir/upload/.briska-upload-test.$gone.a1/copy.zip"
+  touch "$dir/tmp/briska-upload-test.$gone.b2/KEEP.WAD"
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  [[ -d $dir/tmp/briska-upload-test.$$.d4 ]] || fail "a running tester's directory was removed"
+  rmdir "$dir/tmp/briska-upload-test.$$.d4"
+  expect_left_clean KEEP.ZIP ".briska-upload-test.$$.c3"
+}
+run_case leftovers_of_a_killed_run case_leftovers_of_a_killed_run
+
+# A symbolic link: its target gets the description, the link stays.
+case_upload_is_a_symbolic_link() {
+  described_wad_alone
+  mkdir "$dir/store"
+  mv "$dir/upload/KEEP.ZIP" "$dir/store/KEEP.ZIP"
+  ln -s ../store/KEEP.ZIP "$dir/upload/LINK.ZIP"
+  run_tester ../upload/LINK.ZIP
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  [[ -L $dir/upload/LINK.ZIP ]] || fail "the link is no longer a link"
+  expect_entry "$dir/store/KEEP.ZIP" FILE_ID.DIZ "$dir/expected"
+  [[ -z $(find "$dir/store" -name '.briska*') ]] || fail "left behind beside the target"
+  expect_left_clean LINK.ZIP
+}
+run_case upload_is_a_symbolic_link case_upload_is_a_symbolic_link
+# A second hard link: both names keep the one archive; it is left as it is.
+case_upload_with_a_second_hard_link() {
+  described_wad_alone
+  ln "$dir/upload/KEEP.ZIP" "$dir/upload/OTHER.ZIP"
+  cp "$dir/upload/KEEP.ZIP" "$dir/before"
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "the upload has 2 hard links, FILE_ID.DIZ not put into the archive"
+  expect_bytes "upload" "$dir/before" "$dir/upload/KEEP.ZIP"
+  [[ $(stat -c %i "$dir/upload/KEEP.ZIP") == $(stat -c %i "$dir/upload/OTHER.ZIP") ]] ||
+    fail "the hard links were split"
+  expect_left_clean KEEP.ZIP OTHER.ZIP
+}
+run_case upload_with_a_second_hard_link case_upload_with_a_second_hard_link
+# An upload of another user keeps its owner (root can give it); a tester that cannot give
+# the owner leaves the upload as it is.
+case_upload_of_another_user() {
+  described_wad_alone
+  if ((EUID == 0)); then
+    chown 65534:65534 "$dir/upload/KEEP.ZIP"
+    run_tester ../upload/KEEP.ZIP
+    expect_status 0
+    expect_said "described in FILE_ID.DIZ"
+    [[ $(stat -c %u:%g "$dir/upload/KEEP.ZIP") == 65534:65534 ]] ||
+      fail "the upload's owner is now $(stat -c %u:%g "$dir/upload/KEEP.ZIP")"
+  else
+    echo "SKIP upload_of_another_user: needs root to give the upload another owner"
+  fi
+}
+run_case upload_of_another_user case_upload_of_another_user
+# A tester run by a user who cannot give the copy the upload's owner leaves it as it is.
+case_upload_of_another_user_in_a_shared_directory() {
+  if ((EUID != 0)); then
+    echo "SKIP upload_of_another_user_in_a_shared_directory: needs root to run as another user"
+    return
+  fi
+  described_wad_alone
+  cp "$dir/upload/KEEP.ZIP" "$dir/before"
+  chmod 755 "$root" "$dir"
+  chmod 777 "$dir/upload" "$dir/board" "$dir/tmp"
+  chmod 644 "$dir/upload/KEEP.ZIP"
+  (cd "$dir/board" && setpriv --reuid=65534 --regid=65534 --clear-groups env TMPDIR="$dir/tmp" \
+    BRISKA="$briska" "$tester" ../upload/KEEP.ZIP </dev/null >"$dir/out" 2>"$dir/err")
+  status=$?
+  expect_status 0
+  expect_said "cannot give the new copy the upload's owner"
+  expect_bytes "upload" "$dir/before" "$dir/upload/KEEP.ZIP"
+  [[ $(stat -c %u "$dir/upload/KEEP.ZIP") == 0 ]] || fail "the upload changed its owner"
+  expect_left_clean KEEP.ZIP
+}
+run_case upload_of_another_user_in_a_shared_directory \
+  case_upload_of_another_user_in_a_shared_directory
+
+# Control bytes of an entry name never reach the description raw.
+case_entry_name_with_control_bytes() {
+  hostile_upload KEEP.ZIP $'\e[2J\r\nBAD.wad'
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_entry "$dir/upload/KEEP.ZIP" FILE_ID.DIZ "$dir/expected"
+  ! grep -q $'\e' "$dir/expected" || fail "an escape byte in the description"
+  [[ $(sed -n 2p "$dir/expected") == *"Version"* ]] || fail "the version line is not line 2"
+}
+run_case entry_name_with_control_bytes case_entry_name_with_control_bytes
+
+# More entries than the tester lists.
+case_too_many_entries() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  python3 -I - "$dir/upload/MANY.ZIP" "$dir/src/KEEP.WAD" <<'PY'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w") as archive:
+    archive.write(sys.argv[2], "KEEP.WAD")
+    for number in range(65536):
+        archive.writestr(f"e{number}", b"")
+PY
+  cp "$dir/upload/MANY.ZIP" "$dir/before"
+  run_tester ../upload/MANY.ZIP
+  expect_status 0
+  expect_said "holds more than 65536 entries"
+  expect_bytes "upload" "$dir/before" "$dir/upload/MANY.ZIP"
+  expect_left_clean MANY.ZIP
+}
+run_case too_many_entries case_too_many_entries
+
+# Two Deflate64 entries of one name, which 7z cannot pick apart.
+case_deflate64_two_entries_of_one_name() {
+  doom2_wad "$dir/src/M.WAD"
+  cp "$dir/src/M.WAD" "$dir/src/N.WAD"
+  (cd "$dir/src" && 7z a -tzip -mm=Deflate64 -bso0 -bsp0 "$dir/upload/TWO.ZIP" M.WAD N.WAD)
+  python3 -I - "$dir/upload/TWO.ZIP" <<'PY'
+import sys
+path = sys.argv[1]
+data = open(path, "rb").read()
+open(path, "wb").write(data.replace(b"N.WAD", b"M.WAD"))
+PY
+  cp "$dir/upload/TWO.ZIP" "$dir/before"
+  run_tester ../upload/TWO.ZIP
+  expect_status 0
+  expect_said "two entries named M.WAD"
+  expect_bytes "upload" "$dir/before" "$dir/upload/TWO.ZIP"
+  expect_left_clean TWO.ZIP
+}
+run_case deflate64_two_entries_of_one_name case_deflate64_two_entries_of_one_name
+# Two entries both named FILE_ID.DIZ: the new one replaces both.
+case_two_file_id_diz_entries() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  python3 -I - "$dir/upload/KEEP.ZIP" "$dir/src/KEEP.WAD" <<'PY'
+import sys, warnings, zipfile
+warnings.simplefilter("ignore")
+with zipfile.ZipFile(sys.argv[1], "w") as archive:
+    archive.write(sys.argv[2], "KEEP.WAD")
+    archive.writestr("FILE_ID.DIZ", b"first\r\n")
+    archive.writestr("FILE_ID.DIZ", b"second\r\n")
+PY
+  { doom2_description KEEP.WAD; separator; dos first; } >"$dir/expected"
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  expect_entries "$dir/upload/KEEP.ZIP" FILE_ID.DIZ KEEP.WAD
+  expect_entry "$dir/upload/KEEP.ZIP" FILE_ID.DIZ "$dir/expected"
+}
+run_case two_file_id_diz_entries case_two_file_id_diz_entries
+# A 7z with XMODEM padding after it (0x1A bytes to a 128-byte block) is described.
+case_7z_with_xmodem_padding() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  (cd "$dir/src" && 7z a -bso0 -bsp0 "$dir/src/whole.7z" KEEP.WAD)
+  { cat "$dir/src/whole.7z"; head -c 100 /dev/zero | tr '\0' '\032'; } >"$dir/upload/KEEP.7Z"
+  doom2_description KEEP.WAD >"$dir/expected"
+  run_tester ../upload/KEEP.7Z
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  expect_entry "$dir/upload/KEEP.7Z" FILE_ID.DIZ "$dir/expected"
+  expect_left_clean KEEP.7Z
+}
+run_case 7z_with_xmodem_padding case_7z_with_xmodem_padding
+
+# An archiver that never ends is stopped at the time limit.
+case_archiver_over_the_time_limit() {
+  described_wad_alone
+  cp "$dir/upload/KEEP.ZIP" "$dir/before"
+  fake_tool zip "exec sleep 60"
+  run_tester ../upload/KEEP.ZIP "$fake_path" BRISKA_UPLOAD_TIME_LIMIT=1
+  expect_status 0
+  expect_said "zip ran longer than 1 seconds"
+  expect_bytes "upload" "$dir/before" "$dir/upload/KEEP.ZIP"
+  expect_left_clean KEEP.ZIP
+}
+run_case archiver_over_the_time_limit case_archiver_over_the_time_limit
+
+# ZIPs that do not begin with a local header, as unzip and 7z read them.
+zip_with_front() {
+  described_wad_alone
+  { printf '%b' "$1"; cat "$dir/upload/KEEP.ZIP"; } >"$dir/upload/FRONT.ZIP"
+  rm "$dir/upload/KEEP.ZIP"
+}
+# zip refuses to update such a ZIP: it stays as it was, the description file gets the text.
+check_zip_with_front() {
+  zip_with_front "$1"
+  cp "$dir/upload/FRONT.ZIP" "$dir/before"
+  call_tester -- -d "$dir/board/description" ../upload/FRONT.ZIP
+  expect_status 0
+  expect_bytes "description file" "$dir/expected" "$dir/board/description"
+  rm "$dir/board/description"
+  expect_bytes "upload" "$dir/before" "$dir/upload/FRONT.ZIP"
+  expect_left_clean FRONT.ZIP
+}
+run_case zip_with_a_stub_in_front check_zip_with_front 'MZ stub of a self-extractor\r\n\0\0\0'
+run_case zip_with_a_spanning_marker check_zip_with_front 'PK\x07\x08'
+run_case zip_with_a_pk00_marker check_zip_with_front 'PK00'
+# A self-extractor whose ZIP offsets count its stub, as zip -A makes them: described like a
+# ZIP, the stub kept.
+case_self_extractor() {
+  described_wad_alone
+  { printf 'MZ self-extractor stub\r\n'; cat "$dir/upload/KEEP.ZIP"; } >"$dir/upload/KEEP.EXE"
+  rm "$dir/upload/KEEP.ZIP"
+  zip -q -A "$dir/upload/KEEP.EXE"
+  run_tester ../upload/KEEP.EXE
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  expect_entry "$dir/upload/KEEP.EXE" FILE_ID.DIZ "$dir/expected"
+  [[ $(head -c 2 "$dir/upload/KEEP.EXE") == MZ ]] || fail "the self-extractor lost its stub"
+  expect_left_clean KEEP.EXE
+}
+run_case self_extractor case_self_extractor
 
 # ---------------------------------------------------------------------------------------
 # The command line: every option has a long name in --help; a wrong command line tests
 # nothing and deletes nothing.
 
-new_case help
+case_help() {
 call_tester -- --help
 expect_status 0
 for option in --description --print --beside --directory --delete-damaged --help; do
   grep -q -e "$option" "$dir/out" || fail "--help does not name $option"
 done
-for arguments in "" "--no-such-option KEEP.ZIP" "--descr=x KEEP.ZIP"; do
-  new_case "wrong_command_line_${arguments%% *}"
+}
+run_case help case_help
+check_wrong_command_line() {
   # shellcheck disable=SC2086 # the words of the command line
-  call_tester -- $arguments
+  call_tester -- $1
   expect_status 0
   expect_said "try --help"
+}
+for arguments in "" "--no-such-option KEEP.ZIP" "--descr=x KEEP.ZIP"; do
+  run_case "wrong_command_line_${arguments%% *}" check_wrong_command_line "$arguments"
 done
 
+[[ $listing == yes ]] && exit 0
+((ran > 0)) || fail "no case named '$only'"
 finish "upload tester: every case behaved"
