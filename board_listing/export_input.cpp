@@ -1,24 +1,27 @@
 #include "board_listing/export_input.h"
 
-#include <cstdio>
+#include "platform/platform.h"
+
+namespace board_listing {
 
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kReasonCapacity = 256;
 
-std::string readStream(std::FILE* stream, const std::string& shownName, std::string& bytes) {
-  char chunk[kChunk];
+std::string readAll(int fd, const std::string& name, std::string& bytes) {
+  unsigned char chunk[kChunk];
   while (true) {
-    size_t got = std::fread(chunk, 1, sizeof chunk, stream);
+    size_t got = 0;
+    int error = platform::readSome(fd, chunk, sizeof chunk, got);
+    if (error != 0) return platformProblem(name, error);
+    if (got == 0) return std::string();
     if (bytes.size() + got > kExportSizeLimit) {
-      return shownName + " is larger than " + std::to_string(kExportSizeLimit) +
+      return name + " is larger than " + std::to_string(kExportSizeLimit) +
              " bytes, more than any board's export of a file area";
     }
-    bytes.append(chunk, got);
-    if (got < sizeof chunk) break;
+    bytes.append(reinterpret_cast<const char*>(chunk), got);
   }
-  if (std::ferror(stream)) return "cannot read " + shownName;
-  return std::string();
 }
 
 }  // namespace
@@ -27,20 +30,30 @@ std::string shownName(const std::string& path) {
   return path.empty() ? std::string("standard input") : path;
 }
 
-std::string readExportBytes(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  if (path.empty()) return readStream(stdin, shownName(path), bytes);
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return "cannot open " + path;
-  std::string problem = readStream(stream, path, bytes);
-  std::fclose(stream);
-  return problem;
+std::string platformProblem(const std::string& name, int error) {
+  char reason[kReasonCapacity];
+  platform::describeError(error, reason, sizeof reason);
+  return name + ": " + reason;
 }
 
-std::string writeToStandardOutput(const std::string& listing) {
-  if (std::fwrite(listing.data(), 1, listing.size(), stdout) != listing.size() ||
-      std::fflush(stdout) != 0) {
-    return "cannot write the listing to standard output";
+std::string readExportBytes(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  if (path.empty()) return readAll(platform::kStandardInput, shownName(path), bytes);
+  if (path.find('\0') != std::string::npos) {
+    return platformProblem(path, platform::kErrorInvalidArgument);
   }
-  return std::string();
+  platform::FileHandle handle;
+  platform::EntryStatus status;
+  int error = platform::openForReading(path.c_str(), platform::LinkRule::follow, handle, status);
+  if (error == 0 && status.kind == platform::EntryKind::directory) {
+    error = platform::kErrorIsDirectory;
+  }
+  if (error != 0) return platformProblem(path, error);
+  // The whole export is held once: room for all of a file of known size is taken at once.
+  if (status.kind == platform::EntryKind::regular && status.size <= kExportSizeLimit) {
+    bytes.reserve(static_cast<size_t>(status.size));
+  }
+  return readAll(handle.fd, path, bytes);
 }
+
+}  // namespace board_listing

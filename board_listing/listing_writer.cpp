@@ -1,5 +1,9 @@
 #include "board_listing/listing_writer.h"
 
+#include "platform/platform.h"
+
+namespace board_listing {
+
 namespace {
 
 constexpr size_t kPrefixLength = kListingDescriptionColumn - 1;
@@ -17,6 +21,14 @@ std::string rightAligned(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+void drain(ListingOutput& output) {
+  if (output.fd < 0) return;
+  if (output.error == 0) {
+    output.error = platform::writeAll(output.fd, output.text.data(), output.text.size());
+  }
+  output.text.clear();
+}
+
 }  // namespace
 
 std::string firstLinePrefix(const ListedFile& file) {
@@ -28,21 +40,32 @@ std::string firstLinePrefix(const ListedFile& file) {
                 kPrefixLength);
 }
 
-std::string writeListing(Conversion& conversion, const char* board) {
-  std::string listing = std::string(board) + ", converted by board-listing" + kLineEnd;
-  for (const ListedFile& file : conversion.files) {
-    if (file.name.size() > kPrefixLength) {
-      skipFile(conversion, file.line, file.name,
-               "its name is longer than 33 characters, so its description cannot start in "
-               "column 34");
-      continue;
-    }
-    listing += firstLinePrefix(file);
-    if (!file.description.empty()) listing += file.description[0];
-    listing += kLineEnd;
-    for (size_t i = 1; i < file.description.size(); ++i) {
-      listing += std::string(kPrefixLength, ' ') + file.description[i] + kLineEnd;
-    }
-  }
-  return listing;
+void startListing(ListingOutput& output, const char* board) {
+  output.text += std::string(board) + ", converted by board-listing" + kLineEnd;
 }
+
+void writeListedFile(ListingOutput& output, const ListedFile& file) {
+  output.text += firstLinePrefix(file);
+  if (!file.description.empty()) output.text += file.description[0];
+  output.text += kLineEnd;
+  for (size_t i = 1; i < file.description.size(); ++i) {
+    output.text.append(kPrefixLength, ' ');
+    output.text += file.description[i];
+    output.text += kLineEnd;
+  }
+  if (output.text.size() >= kListingChunk) drain(output);
+}
+
+int finishListing(ListingOutput& output) {
+  drain(output);
+  return output.error;
+}
+
+std::string writeListing(const Conversion& conversion, const char* board) {
+  ListingOutput output;
+  startListing(output, board);
+  for (const ListedFile& file : conversion.files) writeListedFile(output, file);
+  return output.text;
+}
+
+}  // namespace board_listing

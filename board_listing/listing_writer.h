@@ -8,15 +8,37 @@
 
 #include "board_listing/listed_file.h"
 
+namespace board_listing {
+
 // The description's column, counted from 1.
 constexpr size_t kListingDescriptionColumn = 34;
 
-// The whole listing of `conversion`'s files under the header line that names `board`. A file
-// whose name cannot stand in columns 1 to 33 is left out and recorded in `conversion.notices`.
-std::string writeListing(Conversion& conversion, const char* board);
+// Where the listing goes: its bytes gather in `text`; with a descriptor, each time they pass
+// kListingChunk they are written there and the first error is kept.
+struct ListingOutput {
+  std::string text;
+  int fd = -1;
+  int error = 0;
+};
+
+constexpr size_t kListingChunk = 64 * 1024;
+
+// Writes the header line that names `board`.
+void startListing(ListingOutput& output, const char* board);
+
+// Writes one file (whose name fits before column 34).
+void writeListedFile(ListingOutput& output, const ListedFile& file);
+
+// Writes what is left to the descriptor; returns the first error of all the writes (0: none).
+int finishListing(ListingOutput& output);
+
+// The whole listing of the files kept in `conversion`, under the header line that names `board`.
+std::string writeListing(const Conversion& conversion, const char* board);
 
 // A file's first line up to its description: the name, and the size and date when the name
 // leaves room for them ("%-12s %10s %-8s "), padded to the description's column.
 std::string firstLinePrefix(const ListedFile& file);
+
+}  // namespace board_listing
 
 #endif

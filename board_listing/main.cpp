@@ -6,11 +6,14 @@
 #include "board_listing/command_line.h"
 #include "board_listing/export_format.h"
 #include "board_listing/export_input.h"
+#include "board_listing/listing_file.h"
 #include "board_listing/listing_writer.h"
 #include "platform/platform.h"
 #include "version.h"
 
 namespace {
+
+using namespace board_listing;
 
 constexpr int kStatusDone = 0;
 constexpr int kStatusBadExport = 1;
@@ -18,7 +21,37 @@ constexpr int kStatusBadCommandLine = 2;
 constexpr char kVersionText[] = "board-listing " BRISKA_QUILLOR_VERSION "\n";
 
 void report(const std::string& message) {
-  std::fprintf(stderr, "board-listing: %s\n", message.c_str());
+  std::string line = "board-listing: " + message + "\n";
+  (void)platform::writeAll(platform::kStandardError, line.data(), line.size());
+}
+
+void reportNotices(const Conversion& conversion) {
+  for (const std::string& notice : conversion.notices) report(notice);
+  if (conversion.noticesLeftOut > 0) {
+    report("and " + std::to_string(conversion.noticesLeftOut) + " more notices like these");
+  }
+}
+
+// Reads the export once to see that it reads well, and names what it leaves out. Returns the
+// format, nullptr for an empty export read with --format auto.
+const ExportFormat* checkExport(const Options& options, const std::string& bytes,
+                                Conversion& check) {
+  check.keepFiles = false;
+  const ExportFormat* format = options.format;
+  if (options.anyFormat) format = formatOfExport(bytes, check);
+  if (!failed(check) && format != nullptr) format->read(bytes, check);
+  return format;
+}
+
+// Reads the export again and writes each file to `output` as it is read. Returns the first
+// error of the writes.
+int writeExport(const ExportFormat* format, const std::string& bytes, ListingOutput& output) {
+  startListing(output, format == nullptr ? kEmptyExportBoard : format->board);
+  Conversion conversion;
+  conversion.keepFiles = false;
+  conversion.output = &output;
+  if (format != nullptr) format->read(bytes, conversion);
+  return finishListing(output);
 }
 
 // Reads, converts and writes; returns the exit status.
@@ -29,19 +62,33 @@ int convert(const Options& options) {
     report(problem);
     return kStatusBadExport;
   }
-  ExportFormat format = options.format;
-  Conversion conversion =
-      options.anyFormat ? readExportOfAnyFormat(bytes, format) : readExport(format, bytes);
-  std::string listing;
-  if (!failed(conversion)) listing = writeListing(conversion, formatName(format).board);
-  for (const std::string& notice : conversion.notices) report(notice);
-  if (failed(conversion)) {
-    report(shownName(options.path) + ": " + conversion.error + "; no listing written");
+  Conversion check;
+  const ExportFormat* format = checkExport(options, bytes, check);
+  reportNotices(check);
+  if (failed(check)) {
+    report(shownName(options.path) + ": " + check.error + "; no listing written");
     return kStatusBadExport;
   }
-  problem = writeToStandardOutput(listing);
+  ListingOutput output;
+  if (options.outputPath.empty()) {
+    output.fd = platform::kStandardOutput;
+    if (writeExport(format, bytes, output) != 0) {
+      report(platformProblem("standard output", output.error));
+      return kStatusBadExport;
+    }
+    return kStatusDone;
+  }
+  ListingFile file;
+  problem = openListingFile(options.outputPath, file);
+  if (problem.empty()) {
+    output.fd = listingDescriptor(file);
+    int error = writeExport(format, bytes, output);
+    problem = error != 0 ? platformProblem(options.outputPath, error)
+                         : placeListingFile(file);
+    if (!problem.empty()) discardListingFile(file);
+  }
   if (!problem.empty()) {
-    report(problem);
+    report(problem + "; " + options.outputPath + " is left as it was");
     return kStatusBadExport;
   }
   return kStatusDone;
@@ -55,12 +102,15 @@ int main(int argc, char** argv) {
   std::string problem = parseCommandLine(argc, argv, options);
   if (!problem.empty()) {
     report(problem);
-    std::fputs("Try 'board-listing --help'.\n", stderr);
+    std::string hint = "Try 'board-listing --help'.\n";
+    (void)platform::writeAll(platform::kStandardError, hint.data(), hint.size());
     return kStatusBadCommandLine;
   }
   if (options.showHelp || options.showVersion) {
     std::string text = options.showHelp ? usageText() : kVersionText;
-    return writeToStandardOutput(text).empty() ? kStatusDone : kStatusBadExport;
+    return platform::writeAll(platform::kStandardOutput, text.data(), text.size()) == 0
+               ? kStatusDone
+               : kStatusBadExport;
   }
   return convert(options);
 }

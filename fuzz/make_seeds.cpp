@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "board_listing/export_format.h"
 #include "console/console_output.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/board_listing/board_exports.h"
@@ -169,14 +171,25 @@ std::string utf8Of(const std::string& text) {
   return utf8;
 }
 
-// A board-listing fuzzer input: the format's number, then the export.
-std::string exportInput(char format, const std::string& exportBytes) {
-  return std::string(1, format) + exportBytes;
+// Writes each board export as a board-listing fuzzer input: the seed key of the format it is
+// written in (by the format's row), then the export, in a file named after that key.
+void writeExportSeeds(const std::string& directory,
+                      const std::vector<std::pair<std::string, std::string>>& exports) {
+  mkdir(directory.c_str(), 0755);
+  for (const auto& [name, exportBytes] : exports) {
+    const board_listing::ExportFormat* format = board_listing::formatByName(name);
+    if (format == nullptr) {
+      std::fprintf(stderr, "make_seeds: no export format %s\n", name.c_str());
+      std::exit(1);
+    }
+    test_support::writeFile(directory + "/seed-" + format->seedKey,
+                            std::string(1, format->seedKey) + exportBytes);
+  }
 }
 
-// Every board export of a file area that holds the descriptions, in the order of the converter's
-// formats.
-std::vector<std::string> boardExports(const std::vector<std::string>& descriptions) {
+// Every board export of a file area that holds the descriptions, by the format's name.
+std::vector<std::pair<std::string, std::string>> boardExports(
+    const std::vector<std::string>& descriptions) {
   using board_exports::BoardFile;
   std::vector<BoardFile> files;
   for (size_t i = 0; i < descriptions.size(); ++i) {
@@ -193,12 +206,12 @@ std::vector<std::string> boardExports(const std::vector<std::string>& descriptio
     for (std::string& line : file.description) line = utf8Of(line);
   }
   return {
-      exportInput(0, board_exports::synchronetList(files, "57K")),
-      exportInput(1, board_exports::synchronetJson(files, {"README.TXT"})),
-      exportInput(2, board_exports::mysticList("Doom WADs", stored)),
-      exportInput(3, board_exports::wwivList("Doom WADs", listed)),
-      exportInput(4, board_exports::enigmaDescriptIon(files)),
-      exportInput(5, board_exports::enigmaTemplateList(utf8)),
+      {"synchronet", board_exports::synchronetList(files, "57K")},
+      {"synchronet-json", board_exports::synchronetJson(files, {"README.TXT"})},
+      {"mystic", board_exports::mysticList("Doom WADs", stored)},
+      {"wwiv", board_exports::wwivList("Doom WADs", listed)},
+      {"enigma-descript", board_exports::enigmaDescriptIon(files)},
+      {"enigma-template", board_exports::enigmaTemplateList(utf8)},
   };
 }
 
@@ -244,6 +257,6 @@ int main(int argc, char** argv) {
                 listing_text::boardListing(entries, "\r")),
   };
   writeSeeds(top + "/list", lists);
-  writeSeeds(top + "/board_listing", boardExports(descriptions));
+  writeExportSeeds(top + "/board_listing", boardExports(descriptions));
   return 0;
 }
