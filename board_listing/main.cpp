@@ -8,7 +8,7 @@
 #include "board_listing/export_input.h"
 #include "board_listing/listing_file.h"
 #include "board_listing/listing_writer.h"
-#include "platform/platform.h"
+#include "platform/signals.h"
 #include "version.h"
 
 namespace {

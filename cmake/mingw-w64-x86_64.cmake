@@ -10,6 +10,8 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(MINGW_TRIPLET x86_64-w64-mingw32)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
+# GoogleTest, built here for the platform's contract tests, declares C as well.
+set(CMAKE_C_COMPILER ${MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_RC_COMPILER ${MINGW_TRIPLET}-windres)
 
 # Libraries and headers come from the cross compiler's own tree, programs from the build

@@ -16,7 +16,15 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/identity.h"
+#include "platform/locks.h"
+#include "platform/paths.h"
+#include "platform/replace.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
+#include "platform/test_seams.h"
 
 namespace platform {
 
@@ -101,13 +109,6 @@ int openForReading(const char* path, LinkRule rule, FileHandle& handle, EntrySta
   return clearNonBlocking(fd);
 }
 
-int statusOfOpenFile(int fd, EntryStatus& status) {
-  struct stat info;
-  if (::fstat(fd, &info) != 0) return errno;
-  fillStatus(info, status);
-  return 0;
-}
-
 int createExclusive(const char* path, FileHandle& handle) {
   int fd = openRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
@@ -186,7 +187,59 @@ int setPermissionBits(int fd, unsigned permissionBits) {
   return ::fchmod(fd, static_cast<mode_t>(permissionBits)) == 0 ? 0 : errno;
 }
 
-int replaceFile(const char* from, const char* to) { return ::rename(from, to) == 0 ? 0 : errno; }
+const bool kReplaceSyncsDirectory = true;
+SyncSeam syncSeam;
+
+namespace {
+
+// The directory that holds `path`, as it can be opened: its directory part, or "." for a bare
+// name.
+int directoryOf(const char* path, char (&directory)[kSyncedDirectoryCapacity]) {
+  size_t length = directoryPartLength(path);
+  if (length >= sizeof directory) return ENAMETOOLONG;
+  if (length == 0) {
+    path = ".";
+    length = 1;
+  }
+  std::memcpy(directory, path, length);
+  directory[length] = '\0';
+  return 0;
+}
+
+// Flushes the directory that holds `path` to the disk, so that a rename within it lasts.
+int syncDirectoryOf(const char* path) {
+  char directory[kSyncedDirectoryCapacity];
+  int error = directoryOf(path, directory);
+  if (error != 0) return error;
+  std::memcpy(syncSeam.lastSyncedDirectory, directory, sizeof directory);
+  if (syncSeam.failNextDirectorySyncWith != 0) {
+    error = syncSeam.failNextDirectorySyncWith;
+    syncSeam.failNextDirectorySyncWith = 0;
+    return error;
+  }
+  int fd = openRetrying(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  // A directory that may be written but not read (a drop box) cannot be opened to be synced:
+  // the rename stands as the file system keeps it.
+  if (fd < 0) return errno == EACCES ? 0 : errno;
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (interrupted(result));
+  error = result == 0 ? 0 : errno;
+  ::close(fd);
+  // Some file systems cannot sync a directory; their renames are as lasting as they get.
+  if (error == EINVAL || error == EROFS) error = 0;
+  if (error == 0) ++syncSeam.durableReplacements;
+  return error;
+}
+
+}  // namespace
+
+int replaceFile(const char* from, const char* to) {
+  if (::rename(from, to) != 0) return errno;
+  // The rename changes only the directory, which fsync of the new file does not flush.
+  return syncDirectoryOf(to);
+}
 
 int removeFile(const char* path) { return ::unlink(path) == 0 ? 0 : errno; }
 
@@ -361,6 +414,8 @@ void prepareInterrupts() {
 void removeOnInterrupt(int slot, const char* path) {
   if (slot >= 0 && slot < kInterruptPathSlots) interruptPaths[slot].store(path);
 }
+
+void raiseInterrupt() { ::raise(SIGTERM); }
 
 int holdWriterLock(int fd) {
   int result;

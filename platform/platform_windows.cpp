@@ -14,7 +14,15 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/identity.h"
+#include "platform/locks.h"
+#include "platform/paths.h"
+#include "platform/replace.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
+#include "platform/test_seams.h"
 
 namespace platform {
 
@@ -217,12 +225,6 @@ int openForReading(const char* path, LinkRule rule, FileHandle& handle, EntrySta
   return 0;
 }
 
-int statusOfOpenFile(int fd, EntryStatus& status) {
-  HANDLE file = handleOf(fd);
-  if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
-  return describe(file, status);
-}
-
 int createExclusive(const char* path, FileHandle& handle) {
   WidePath wide;
   int error = widen(path, wide);
@@ -344,6 +346,9 @@ int setPermissionBits(int fd, unsigned permissionBits) {
   return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) ? 0 : lastError();
 }
 
+const bool kReplaceSyncsDirectory = false;
+SyncSeam syncSeam;
+
 int replaceFile(const char* from, const char* to) {
   WidePath wideFrom;
   WidePath wideTo;
@@ -353,7 +358,10 @@ int replaceFile(const char* from, const char* to) {
   // Within one volume this is a single rename that replaces the existing file, as rename()
   // does on POSIX; MOVEFILE_WRITE_THROUGH returns only once the change is on the disk.
   const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (::MoveFileExW(wideFrom.text, wideTo.text, flags)) return 0;
+  if (::MoveFileExW(wideFrom.text, wideTo.text, flags)) {
+    ++syncSeam.durableReplacements;
+    return 0;
+  }
   DWORD failure = ::GetLastError();
   if (failure != ERROR_ACCESS_DENIED) return static_cast<int>(failure);
   // Windows refuses to rename over a file with the read-only attribute, where POSIX replaces
@@ -369,7 +377,10 @@ int replaceFile(const char* from, const char* to) {
   if (!::SetFileAttributesW(wideTo.text, writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL)) {
     return static_cast<int>(failure);
   }
-  if (::MoveFileExW(wideFrom.text, wideTo.text, flags)) return 0;
+  if (::MoveFileExW(wideFrom.text, wideTo.text, flags)) {
+    ++syncSeam.durableReplacements;
+    return 0;
+  }
   failure = ::GetLastError();
   ::SetFileAttributesW(wideTo.text, attributes);
   return static_cast<int>(failure);
@@ -687,6 +698,10 @@ void prepareInterrupts() { ::SetConsoleCtrlHandler(removeFilesOnControlEvent, TR
 void removeOnInterrupt(int slot, const char* path) {
   if (slot >= 0 && slot < kInterruptPathSlots) interruptPaths[slot] = path;
 }
+
+// A process without a console of its own (as under a test runner) gets no console events, so
+// the handler is run as the console would run it.
+void raiseInterrupt() { removeFilesOnControlEvent(CTRL_C_EVENT); }
 
 int holdWriterLock(int fd) {
   HANDLE file = handleOf(fd);

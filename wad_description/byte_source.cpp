@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 
 ByteSource fileSource(int fd) {
   ByteSource source;

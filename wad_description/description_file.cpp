@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "platform/errors.h"
+#include "platform/replace.h"
+
 const char kDescriptionName[] = "FILE_ID.DIZ";
 const char kTemporaryName[] = "BRISKA.TMP";
 

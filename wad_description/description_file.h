@@ -8,7 +8,8 @@
 
 #include <cstddef>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/locks.h"
 #include "wad_description/outcome.h"
 
 extern const char kDescriptionName[];  // "FILE_ID.DIZ"

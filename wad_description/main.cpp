@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "console/console_output.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/signals.h"
 #include "version.h"
 #include "wad_description/description_carry_over.h"
 #include "wad_description/description_file.h"

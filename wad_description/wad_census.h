@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "wad_description/outcome.h"
 #include "wad_description/wad_facts.h"
 #include "wad_description/wad_stream.h"

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
 #include "wad_list/code_locations.h"
 #include "wad_list/list_description.h"
 

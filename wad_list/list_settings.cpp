@@ -1,5 +1,8 @@
 #include "wad_list/list_settings.h"
 
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/identity.h"
 #include "wad_list/code_locations.h"
 
 namespace quillor {

@@ -1,5 +1,6 @@
 // quillor: builds the master list of the board's WADs from its file-area listings, as LIST.DAT
 // in the current directory says, and optionally the list's own file_id.diz.
+#include "platform/signals.h"
 #include "wad_list/code_locations.h"
 #include "wad_list/error_report.h"
 #include "wad_list/list_description.h"

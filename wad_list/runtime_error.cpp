@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
 
 namespace quillor {
 

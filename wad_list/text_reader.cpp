@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+
+#include "platform/errors.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

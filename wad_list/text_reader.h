@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "wad_list/byte_source.h"
 #include "wad_list/runtime_error.h"
 #include "wad_list/short_string.h"

@@ -4,6 +4,12 @@
 #include <cstring>
 
 #include "console/console_output.h"
+#include "platform/errors.h"
+#include "platform/locks.h"
+#include "platform/paths.h"
+#include "platform/replace.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
 
 namespace quillor {
 

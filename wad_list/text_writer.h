@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "wad_list/runtime_error.h"
 #include "wad_list/short_string.h"
 

@@ -26,6 +26,15 @@ rm -rf "$windows_build"
   exit 1
 }
 bash "$top/tests/windows/package_test.sh" "$windows_build"/briska-quillor-*-windows-x64.zip
+# The platform's contract tests, built for Windows in the same tree once the package is made,
+# run under Wine below.
+{
+  cmake -S "$top" -B "$windows_build" -DPLATFORM_CONTRACT_TESTS=ON &&
+    cmake --build "$windows_build" --target platform_contract_tests
+} >"$scratch/build.log" 2>&1 || {
+  cat "$scratch/build.log"
+  exit 1
+}
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON \
   -DSANITIZERS= >/dev/null
@@ -61,6 +70,10 @@ WINEPREFIX=$scratch/root "$wineserver" --persistent
 cp "$windows_build/wad_description/BRISKA.EXE" "$nobody_home/"
 WINEPREFIX=$scratch/root "$wine" "$nobody_home/BRISKA.EXE" </dev/null >/dev/null
 "${as_nobody[@]}" "$wine" "$nobody_home/BRISKA.EXE" </dev/null >/dev/null
+
+# The platform's contract tests: the same calls, the same promises as on POSIX.
+(cd "$windows_build/tests/platform" &&
+  WINEPREFIX=$scratch/root "$wine" ./platform_contract_tests.exe --gtest_brief=1 </dev/null)
 
 export PROGRAMS_PLATFORM=windows
 export BRISKA_PROGRAM=$windows_build/wad_description/BRISKA.EXE
