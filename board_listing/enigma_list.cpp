@@ -249,8 +249,9 @@ void beginOneLineFile(Conversion& conversion, OneLineReader& reader, const Templ
     return;
   }
   if (!nameSure) {
-    file.fault = "it starts where ENiGMA cut the description before it, and its name fills its "
-                 "field, so where the name begins cannot be told";
+    file.fault =
+        "it starts where ENiGMA cut the description before it, and its name fills its "
+        "field, so where the name begins cannot be told";
   }
   noteLineFault(file, line);
   checkName(file);
@@ -343,8 +344,7 @@ void readEnigmaDescriptIon(const std::string& bytes, Conversion& conversion) {
     std::string description = text.substr(start, text.size() - kRecordTail - start);
     if (description.size() > kEnigmaDescriptionLimit) {
       file.fault = "a description of " + std::to_string(description.size()) +
-                   " characters; ENiGMA writes at most " +
-                   std::to_string(kEnigmaDescriptionLimit);
+                   " characters; ENiGMA writes at most " + std::to_string(kEnigmaDescriptionLimit);
     }
     bool complete = false;
     for (const std::string& descriptionLine : splitEscapedLines(description, complete)) {
@@ -396,8 +396,9 @@ bool parseDefaultTemplateFileLine(const std::string& line, ListedFile& file) {
     // The size is given rounded, with its unit: the listing gives none.
     file.size.clear();
     if (nameWidth == kDefaultNameLimit) {
-      file.fault = "its name fills the 33 characters that ENiGMA's template keeps of a name, so "
-                   "it may be cut";
+      file.fault =
+          "its name fills the 33 characters that ENiGMA's template keeps of a name, so "
+          "it may be cut";
     }
     return true;
   }

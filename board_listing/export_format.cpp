@@ -9,8 +9,7 @@
 namespace board_listing {
 
 const ExportFormat kExportFormats[] = {
-    {"synchronet", "Synchronet file list", "jsexec filelist.js text list", 's',
-     readSynchronetList},
+    {"synchronet", "Synchronet file list", "jsexec filelist.js text list", 's', readSynchronetList},
     {"synchronet-json", "Synchronet JSON file list", "jsexec filelist.js -json -ext", 'j',
      readSynchronetJson},
     {"mystic", "Mystic all-files list", "mutil [GenerateAllFiles] list", 'm', readMysticList},

@@ -1,6 +1,7 @@
 #include "board_listing/export_input.h"
 
-#include "platform/platform.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 
 namespace board_listing {
 

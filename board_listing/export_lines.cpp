@@ -35,8 +35,8 @@ void addLine(ListedFile& file, const std::string& text, ControlBytes allowed, si
   if (bad < text.size()) {
     file.fault = forbiddenByteFault(static_cast<unsigned char>(text[bad]));
   } else if (text.size() > limit) {
-    file.fault = "a description line of " + std::to_string(text.size()) + " characters; " +
-                 board + " writes at most " + std::to_string(limit);
+    file.fault = "a description line of " + std::to_string(text.size()) + " characters; " + board +
+                 " writes at most " + std::to_string(limit);
   } else {
     file.description.push_back(text);
   }

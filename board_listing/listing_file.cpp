@@ -1,6 +1,10 @@
 #include "board_listing/listing_file.h"
 
 #include "board_listing/export_input.h"
+#include "platform/errors.h"
+#include "platform/locks.h"
+#include "platform/paths.h"
+#include "platform/replace.h"
 
 namespace board_listing {
 

@@ -1,6 +1,6 @@
 #include "board_listing/listing_writer.h"
 
-#include "platform/platform.h"
+#include "platform/replace.h"
 
 namespace board_listing {
 

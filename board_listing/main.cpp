@@ -8,6 +8,8 @@
 #include "board_listing/export_input.h"
 #include "board_listing/listing_file.h"
 #include "board_listing/listing_writer.h"
+#include "platform/files.h"
+#include "platform/replace.h"
 #include "platform/signals.h"
 #include "version.h"
 
@@ -83,8 +85,7 @@ int convert(const Options& options) {
   if (problem.empty()) {
     output.fd = listingDescriptor(file);
     int error = writeExport(format, bytes, output);
-    problem = error != 0 ? platformProblem(options.outputPath, error)
-                         : placeListingFile(file);
+    problem = error != 0 ? platformProblem(options.outputPath, error) : placeListingFile(file);
     if (!problem.empty()) discardListingFile(file);
   }
   if (!problem.empty()) {

@@ -255,7 +255,8 @@ ListedFile listFile(const FileFields& fields, size_t line) {
     return file;
   }
   checkName(file);
-  std::string text = fields.hasExtendedDescription ? fields.extendedDescription : fields.description;
+  std::string text =
+      fields.hasExtendedDescription ? fields.extendedDescription : fields.description;
   if (fields.hasExtendedDescription && !text.empty() && text[0] == '\n') text.erase(0, 1);
   for (const std::string& lineText : descriptionLines(text)) {
     addDescriptionText(file, lineText, ControlBytes::textual, kSynchronetDescriptionLimit, kBoard);

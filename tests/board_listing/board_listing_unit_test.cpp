@@ -57,23 +57,43 @@ TEST(ExportLines, WhatADescriptionLineMayHold) {
     size_t limit = 50;
   };
   const std::vector<Case> cases = {
-      {"tab\there, escape \x1B[1m, smiley \x01", ControlBytes::textual,
-       {"tab\there, escape \x1B[1m, smiley \x01"}, false, ""},
+      {"tab\there, escape \x1B[1m, smiley \x01",
+       ControlBytes::textual,
+       {"tab\there, escape \x1B[1m, smiley \x01"},
+       false,
+       ""},
       // An uploader's Mac line ends: each CR breaks the line; one at the end opens none.
-      {"Tool with a bare CR\rinside one line\r", ControlBytes::textual,
-       {"Tool with a bare CR", "inside one line"}, false, ""},
+      {"Tool with a bare CR\rinside one line\r",
+       ControlBytes::textual,
+       {"Tool with a bare CR", "inside one line"},
+       false,
+       ""},
       {"a\r\rb", ControlBytes::textual, {"a", "", "b"}, false, ""},
       // The DOS end of text ends the description.
       {"One-line tool\x1A", ControlBytes::textual, {"One-line tool"}, true, ""},
       {"before\x1A after", ControlBytes::textual, {"before"}, true, ""},
-      {std::string("cut\0here", 8), ControlBytes::textual, {}, false,
+      {std::string("cut\0here", 8),
+       ControlBytes::textual,
+       {},
+       false,
        "it holds the byte 0x00, which cannot stand in a listing line"},
-      {"by \x01Someone", ControlBytes::none, {}, false,
+      {"by \x01Someone",
+       ControlBytes::none,
+       {},
+       false,
        "it holds the byte 0x01, which cannot stand in a listing line"},
-      {std::string(11, 'x'), ControlBytes::textual, {}, false,
-       "a description line of 11 characters; Board writes at most 10", 10},
-      {std::string(10, 'x') + "\ry", ControlBytes::textual, {std::string(10, 'x'), "y"}, false,
-       "", 10},
+      {std::string(11, 'x'),
+       ControlBytes::textual,
+       {},
+       false,
+       "a description line of 11 characters; Board writes at most 10",
+       10},
+      {std::string(10, 'x') + "\ry",
+       ControlBytes::textual,
+       {std::string(10, 'x'), "y"},
+       false,
+       "",
+       10},
   };
   for (const Case& testCase : cases) {
     ListedFile file;
@@ -108,9 +128,13 @@ TEST(ExportLines, NumbersInTheirFields) {
   EXPECT_FALSE(parseCount("1234567890", count));
   EXPECT_FALSE(parseCount("", count));
   EXPECT_FALSE(parseCount("-1", count));
-  for (const auto& [text, value] : std::vector<std::pair<std::string, size_t>>{
-           {"7", 7}, {"999", 999}, {"1,000", 1000}, {"1,002", 1002}, {"12,345,678", 12345678},
-           {"1000", 1000}}) {
+  for (const auto& [text, value] :
+       std::vector<std::pair<std::string, size_t>>{{"7", 7},
+                                                   {"999", 999},
+                                                   {"1,000", 1000},
+                                                   {"1,002", 1002},
+                                                   {"12,345,678", 12345678},
+                                                   {"1000", 1000}}) {
     EXPECT_TRUE(parseGroupedCount(text, count)) << text;
     EXPECT_EQ(count, value) << text;
   }
@@ -128,9 +152,9 @@ TEST(SynchronetList, FooterLine) {
   // Files whose sizes add up to 0.
   EXPECT_TRUE(parseSynchronetFooter("4 files", count));
   EXPECT_EQ(count, 4u);
-  for (const char* line : {"bytes in 3 files", "57K bytes in files", "57 K bytes in 3 files",
-                           "57K bytes in 3 files.", "KEEP.ZIP bytes in 3 filesx", " files",
-                           "x files"}) {
+  for (const char* line :
+       {"bytes in 3 files", "57K bytes in files", "57 K bytes in 3 files", "57K bytes in 3 files.",
+        "KEEP.ZIP bytes in 3 filesx", " files", "x files"}) {
     EXPECT_FALSE(parseSynchronetFooter(line, count)) << line;
   }
 }
@@ -178,8 +202,7 @@ TEST(WwivList, FileLineAndAreaLine) {
   for (const Case& testCase : cases) {
     ListedFile file;
     std::string firstLine;
-    EXPECT_EQ(parseWwivFileLine(testCase.line, file, firstLine), testCase.parsed)
-        << testCase.line;
+    EXPECT_EQ(parseWwivFileLine(testCase.line, file, firstLine), testCase.parsed) << testCase.line;
     if (!testCase.parsed) continue;
     EXPECT_EQ(file.name, testCase.name) << testCase.line;
     EXPECT_EQ(firstLine.empty() ? Lines{} : Lines{firstLine}, testCase.description)
@@ -316,17 +339,27 @@ TEST(EnigmaList, OwnEntryTemplateBeforeAndAfterItsCut) {
   const std::vector<Case> cases = {
       {"whole, ending with a line break",
        defaultEntry("KEEP.ZIP", "670 B", "    first\r\n    second\r\n    \r\n", "\r\n\r\n"),
-       {"first", "second"}, false},
+       {"first", "second"},
+       false},
       {"whole, without a line break at its end",
-       defaultEntry("README.TXT", "27 B", "    README\r\n", "\r\n\r\n"), {"README"}, false},
+       defaultEntry("README.TXT", "27 B", "    README\r\n", "\r\n\r\n"),
+       {"README"},
+       false},
       {"cut into its text",
-       defaultEntry("KEEP.ZIP", "10.16 M", "    first\r\n    sec\r\n", "\r\n"), {"first", "sec"},
+       defaultEntry("KEEP.ZIP", "10.16 M", "    first\r\n    sec\r\n", "\r\n"),
+       {"first", "sec"},
        true},
       {"cut in its last line break only",
-       defaultEntry("README.TXT", "27 B", "    README\r\r\n", "\r\n"), {"README"}, false},
+       defaultEntry("README.TXT", "27 B", "    README\r\r\n", "\r\n"),
+       {"README"},
+       false},
       {"cut in the indentation after its last line break",
-       defaultEntry("KEEP.ZIP", "9.46 MB", "    first\r\n   \r\n", "\r\n"), {"first"}, false},
-      {"without a description", defaultEntry("EMPTY.ZIP", "1 B", "    \r\n", "\r\n\r\n"), {},
+       defaultEntry("KEEP.ZIP", "9.46 MB", "    first\r\n   \r\n", "\r\n"),
+       {"first"},
+       false},
+      {"without a description",
+       defaultEntry("EMPTY.ZIP", "1 B", "    \r\n", "\r\n\r\n"),
+       {},
        false},
   };
   for (const Case& testCase : cases) {
@@ -354,17 +387,22 @@ TEST(EnigmaList, OneLineTemplateWhereTheCutGluesTheNextFileOn) {
       {"before the cut: each description ends with a line of the bare indent",
        "A.ZIP                      1     one\r\n" + indent + "two\r\n" + indent +
            "\r\nB.ZIP                      2     three\r\n",
-       {{"one", "two"}, {"three"}}, 0},
+       {{"one", "two"}, {"three"}},
+       0},
       {"the cut took the line break and some of the indent",
        "A.ZIP                      1     one\r\n" + indent + "two\r\n" + std::string(16, ' ') +
            "B.ZIP                      2     three\r\n" + std::string(20, ' '),
-       {{"one", "two"}, {"three"}}, 0},
+       {{"one", "two"}, {"three"}},
+       0},
       {"the cut left a bare CR",
        "A.ZIP                      1     one\rB.ZIP                      2     three\r",
-       {{"one"}, {"three"}}, 0},
+       {{"one"}, {"three"}},
+       0},
       {"the cut went into the text",
-       "A.ZIP                      1     one\r\n" + indent + "twB.ZIP                      2     three\r",
-       {{"one", "tw"}, {"three"}}, 1},
+       "A.ZIP                      1     one\r\n" + indent +
+           "twB.ZIP                      2     three\r",
+       {{"one", "tw"}, {"three"}},
+       1},
   };
   for (const Case& testCase : cases) {
     Conversion conversion = readWith(readEnigmaTemplateList, templateHeader(2) + testCase.body);
