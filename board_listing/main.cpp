@@ -66,11 +66,12 @@ int convert(const Options& options) {
   }
   Conversion check;
   const ExportFormat* format = checkExport(options, bytes, check);
-  reportNotices(check);
+  // The files left out are named only when the rest is listed.
   if (failed(check)) {
     report(shownName(options.path) + ": " + check.error + "; no listing written");
     return kStatusBadExport;
   }
+  reportNotices(check);
   ListingOutput output;
   if (options.outputPath.empty()) {
     output.fd = platform::kStandardOutput;

@@ -19,6 +19,8 @@ constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kFirstUnprintable = 0x7F;
 constexpr unsigned kLargestByte = 0xFF;
 constexpr size_t kHexDigits = 4;
+// Seconds since 1970 up to the year 9999 fit in so many digits.
+constexpr size_t kTimeDigits = 12;
 
 const char kCutShort[] = "the export ends in the middle of the list: it is cut short";
 
@@ -290,8 +292,9 @@ bool readJsonString(JsonCursor& cursor, std::string& value, Conversion& conversi
 }
 
 std::string shortDateOf(const std::string& seconds) {
-  size_t value = 0;
-  if (!parseCount(seconds, value)) return std::string();
+  if (seconds.empty() || seconds.size() > kTimeDigits) return std::string();
+  unsigned long long value = 0;
+  for (char digit : seconds) value = value * 10 + static_cast<unsigned>(digit - '0');
   // The board's own list shows the date where the board is, as strftime gives it.
   std::time_t time = static_cast<std::time_t>(value);
   const std::tm* local = std::localtime(&time);
