@@ -9,6 +9,8 @@
 #include "wad_description/description_carry_over.h"
 #include "wad_description/description_writer.h"
 
+using namespace briska;
+
 namespace {
 
 constexpr char kCtrlZ = '\x1A';
@@ -28,13 +30,11 @@ std::string textModeView(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  attach(reader, memorySource(data, size));
-  fuzzing::openMemoryFile(sink.file.handle);
-  sink.file.error = 0;
-  sink.file.bufferLength = 0;
+  attach(reader, file_io::memorySource(data, size));
+  int memoryFile = fuzzing::openMemoryFile(sink.file.text);
   sink.console.stream = nullptr;
   Outcome carried = carryOver(reader, sink);
-  int copy = dup(sink.file.handle.fd);
+  int copy = dup(memoryFile);
   Outcome finished = finishTemporary(sink.file);
   if (carried != Outcome::done || finished != Outcome::done || copy < 0) std::abort();
   std::string written = fuzzing::contentsOf(copy);

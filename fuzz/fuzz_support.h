@@ -10,15 +10,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/files.h"
+#include "file_io/text_file.h"
 
 namespace fuzzing {
 
-// Opens a new empty in-memory file into `handle`; aborts when the system has none to give.
-inline void openMemoryFile(platform::FileHandle& handle) {
+// Makes `file` write into a new empty in-memory file, and returns that file's descriptor;
+// aborts when the system has none to give.
+inline int openMemoryFile(file_io::TextFile& file) {
   int fd = memfd_create("fuzz", 0);
   if (fd < 0) std::abort();
-  handle.fd = fd;
+  file_io::adoptDescriptor(file, fd);
+  return fd;
 }
 
 // Everything written to the in-memory file `fd`.

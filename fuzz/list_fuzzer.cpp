@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   config = ListConfig{};
   attachMemory(console, consoleArea, sizeof consoleArea);
-  attachSource(reader, memorySource(data, settingsLength));
+  attachSource(reader, file_io::memorySource(data, settingsLength));
   RuntimeError error = readSettings(config, reader, console);
   if (failed(error)) return 0;
   if (config.listingCount > kMaxListingCount) std::abort();
@@ -57,13 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (refill < fewestBytes) refill = fewestBytes;
   scan = ListingScan{};
   attachMemory(masterList, masterArea, sizeof masterArea);
-  attachSource(reader, memorySource(data + settingsLength, listingLength, refill));
+  attachSource(reader, file_io::memorySource(data + settingsLength, listingLength, refill));
   error = scanOpenListing(reader, masterList, scan);
   if (!failed(error)) error = flush(masterList, {});
   if (failed(error)) return 0;
 
   // One DOS line in the master list for every entry counted.
-  std::string list(masterList.memory, masterList.memoryLength);
+  std::string list(masterList.file.output.memory, masterList.file.output.memoryLength);
   if (!fuzzing::isDosText(list) ||
       countLines(list.data(), list.size()) != static_cast<size_t>(scan.entryCount)) {
     std::abort();

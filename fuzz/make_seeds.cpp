@@ -26,6 +26,8 @@
 #include "wad_description/wad_stream.h"
 #include "wad_description/wad_survey.h"
 
+using namespace briska;
+
 namespace {
 
 using test_support::buildWad;
@@ -121,15 +123,14 @@ std::vector<std::string> seedWads() {
 // The description that briska writes for `wad`, as DOS text.
 std::string describe(const std::string& wad) {
   WadFacts facts;
-  attach(stream, memorySource(reinterpret_cast<const unsigned char*>(wad.data()), wad.size()),
+  attach(stream,
+         file_io::memorySource(reinterpret_cast<const unsigned char*>(wad.data()), wad.size()),
          wad.size());
   deriveDisplayName("SEED.WAD", facts);
   if (surveyWad(stream, facts) != Outcome::done) return "";
-  fuzzing::openMemoryFile(sink.file.handle);
-  sink.file.error = 0;
-  sink.file.bufferLength = 0;
+  int memoryFile = fuzzing::openMemoryFile(sink.file.text);
   (void)writeDescription(facts, sink);
-  int copy = dup(sink.file.handle.fd);
+  int copy = dup(memoryFile);
   (void)finishTemporary(sink.file);
   std::string text = fuzzing::contentsOf(copy);
   close(copy);

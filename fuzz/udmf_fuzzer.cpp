@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "wad_description/byte_source.h"
+#include "file_io/byte_source.h"
 #include "wad_description/udmf_scanner.h"
 #include "wad_description/wad_stream.h"
+
+using namespace briska;
 
 namespace {
 
@@ -16,7 +18,7 @@ WadStream stream;
 
 WadFacts scan(const uint8_t* data, size_t size, uint64_t lumpSize, size_t readLimit) {
   WadFacts facts;
-  attach(stream, memorySource(data, size, readLimit), size);
+  attach(stream, file_io::memorySource(data, size, readLimit), size);
   countTextmapThings(stream, 0, lumpSize, facts);
   return facts;
 }

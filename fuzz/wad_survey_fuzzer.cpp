@@ -9,12 +9,14 @@
 #include <cstring>
 #include <string>
 
+#include "file_io/byte_source.h"
 #include "fuzz/fuzz_support.h"
-#include "wad_description/byte_source.h"
 #include "wad_description/description_writer.h"
 #include "wad_description/wad_census.h"
 #include "wad_description/wad_stream.h"
 #include "wad_description/wad_survey.h"
+
+using namespace briska;
 
 namespace {
 
@@ -42,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::FILE* console = std::fopen("/dev/null", "wb");
   WadFacts facts;
   size_t window = size > 0 ? kWindowCapacities[data[size - 1] % kWindowChoices] : 0;
-  attach(stream, memorySource(data, size, window), size);
+  attach(stream, file_io::memorySource(data, size, window), size);
   deriveDisplayName("uploads/fuzz.wad", facts);
   if (surveyWad(stream, facts) != Outcome::done) return 0;
 
@@ -60,13 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
 
-  fuzzing::openMemoryFile(sink.file.handle);
-  sink.file.error = 0;
-  sink.file.bufferLength = 0;
+  int memoryFile = fuzzing::openMemoryFile(sink.file.text);
   sink.console.stream = console;
   sink.console.showAsUtf8 = size > 0 && (data[size - 1] & 1) != 0;
   Outcome written = writeDescription(facts, sink);
-  int copy = dup(sink.file.handle.fd);
+  int copy = dup(memoryFile);
   Outcome finished = finishTemporary(sink.file);
   if (written != Outcome::done || finished != Outcome::done || copy < 0) std::abort();
   std::string text = fuzzing::contentsOf(copy);

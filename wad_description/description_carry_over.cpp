@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace briska {
+
 const char separatorLine[] =
     "\xC4\xC4Original DIZ:\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
     "\xC4\n";
@@ -22,8 +24,8 @@ void resetBuffer(PieceReader& reader, uint64_t offset) {
 bool fillBuffer(PieceReader& reader) {
   uint64_t offset = reader.bufferStart + reader.bufferLength;
   resetBuffer(reader, offset);
-  reader.error = readSourceAt(reader.source, offset, reader.buffer, PieceReader::kBufferSize,
-                              reader.bufferLength);
+  reader.error = file_io::readAt(reader.source, offset, reader.buffer, PieceReader::kBufferSize,
+                                 reader.bufferLength);
   return reader.error == 0 && reader.bufferLength > 0;
 }
 
@@ -52,7 +54,7 @@ bool isTrailer(const char* piece, size_t length) {
 
 }  // namespace
 
-void attach(PieceReader& reader, const ByteSource& source) {
+void attach(PieceReader& reader, const file_io::ByteSource& source) {
   reader.source = source;
   reader.endOfFile = false;
   reader.error = 0;
@@ -93,7 +95,7 @@ Outcome carryOver(PieceReader& reader, DescriptionSink& sink) {
   if (!reader.endOfFile) emit(sink, separatorLine, kSeparatorLineLength);
   for (size_t length; (length = readPiece(reader, piece)) > 0;) {
     emit(sink, piece, length);
-    if (sink.file.error != 0) return Outcome::temporaryNotWritten;
+    if (sink.file.text.output.error != 0) return Outcome::temporaryNotWritten;
   }
   return reader.error == 0 ? Outcome::done : Outcome::previousNotRead;
 }
@@ -104,7 +106,7 @@ Outcome carryOverPreviousDescription(DescriptionSink& sink, PreviousDescription&
   if (outcome != Outcome::done) return outcome;
   if (handle.isOpen()) {
     static PieceReader reader;
-    attach(reader, fileSource(handle.fd));
+    attach(reader, file_io::descriptorSource(handle.fd));
     outcome = carryOver(reader, sink);
     if (outcome != Outcome::done) return outcome;
     // Closed before the rename: Windows renames nothing over a file that is open.
@@ -112,3 +114,5 @@ Outcome carryOverPreviousDescription(DescriptionSink& sink, PreviousDescription&
   }
   return replaceDescription(sink.file, previous);
 }
+
+}  // namespace briska

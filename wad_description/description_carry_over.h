@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "wad_description/byte_source.h"
+#include "file_io/byte_source.h"
 #include "wad_description/description_file.h"
 #include "wad_description/description_writer.h"
 #include "wad_description/outcome.h"
+
+namespace briska {
 
 extern const char separatorLine[];  // as written, with its line break as one LF
 extern const size_t kSeparatorLineLength;
@@ -19,7 +21,7 @@ extern const size_t kSeparatorLineLength;
 struct PieceReader {
   static constexpr size_t kBufferSize = 4096;
 
-  ByteSource source;
+  file_io::ByteSource source;
   uint64_t bufferStart = 0;  // file offset of buffer[0]
   size_t bufferLength = 0;
   size_t bufferPosition = 0;
@@ -32,7 +34,7 @@ struct PieceReader {
 constexpr size_t kPieceCapacity = 79;
 
 // Reads `source` from its start, with the end-of-file indicator and the error cleared.
-void attach(PieceReader& reader, const ByteSource& source);
+void attach(PieceReader& reader, const file_io::ByteSource& source);
 
 // Reads the next piece into `piece` (room for kPieceCapacity bytes) and returns its length;
 // 0 when nothing was read (the end of the data, or an error).
@@ -50,5 +52,7 @@ Outcome carryOver(PieceReader& reader, DescriptionSink& sink);
 // BRISKA.TMP in place of FILE_ID.DIZ (replaceDescription). Outcome::done only when the new
 // description is in place.
 Outcome carryOverPreviousDescription(DescriptionSink& sink, PreviousDescription& previous);
+
+}  // namespace briska
 
 #endif

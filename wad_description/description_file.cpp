@@ -3,24 +3,15 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/locks.h"
 #include "platform/replace.h"
 
-const char kDescriptionName[] = "FILE_ID.DIZ";
-const char kTemporaryName[] = "BRISKA.TMP";
+namespace briska {
+
+const char kUploadDescriptionName[] = "FILE_ID.DIZ";
+const char kDescriptionTemporaryName[] = "BRISKA.TMP";
 
 namespace {
-
-void flushBuffer(TemporaryFile& file) {
-  if (file.bufferLength == 0) return;
-  if (file.error == 0)
-    file.error = platform::writeAll(file.handle.fd, file.buffer, file.bufferLength);
-  file.bufferLength = 0;
-}
-
-void writeByte(TemporaryFile& file, unsigned char byte) {
-  if (file.bufferLength == TemporaryFile::kBufferSize) flushBuffer(file);
-  file.buffer[file.bufferLength++] = byte;
-}
 
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -39,43 +30,31 @@ bool byteOrderBefore(const char* a, const char* b) {
 
 Outcome createTemporary(TemporaryFile& file) {
   // The temporary name belongs to the run that holds the lock: no other run removes or renames
-  // this one's file.
+  // this one's file, so whatever stands under it is taken over.
   if (platform::lockCurrentDirectory(file.lock, kLockWaitMilliseconds) != 0) {
     return Outcome::temporaryNotCreated;
   }
-  // Whatever stands under the temporary name goes first, and the new file is created
-  // exclusively, so that a link planted there cannot redirect the write.
-  platform::removeFile(kTemporaryName);
-  if (platform::createExclusive(kTemporaryName, file.handle) != 0) {
+  file_io::ReplacementPlan plan;
+  plan.targetPath = kUploadDescriptionName;
+  plan.temporaryPath = kDescriptionTemporaryName;
+  plan.temporaryName = file_io::TemporaryName::takeOver;
+  if (file_io::startReplacement(file.text, plan) != 0) {
     platform::unlockDirectory(file.lock);
     return Outcome::temporaryNotCreated;
   }
-  file.error = 0;
-  file.bufferLength = 0;
   return Outcome::done;
 }
 
 void writeTemporary(TemporaryFile& file, const char* text, size_t length) {
-  if (!file.handle.isOpen() || file.error != 0) return;
-  for (size_t i = 0; i < length; ++i) {
-    if (text[i] == '\n') writeByte(file, '\r');
-    writeByte(file, static_cast<unsigned char>(text[i]));
-  }
+  file_io::writeDosText(file.text.output, text, length);
 }
 
 Outcome finishTemporary(TemporaryFile& file) {
-  if (!file.handle.isOpen()) return Outcome::done;
-  flushBuffer(file);
-  int error = file.error;
-  if (error == 0) error = platform::syncFile(file.handle.fd);
-  int closeError = platform::closeFile(file.handle);
-  if (error == 0) error = closeError;
-  return error == 0 ? Outcome::done : Outcome::temporaryNotWritten;
+  return file_io::finishWriting(file.text) == 0 ? Outcome::done : Outcome::temporaryNotWritten;
 }
 
 void dropTemporary(TemporaryFile& file) {
-  platform::closeFile(file.handle);
-  platform::removeFile(kTemporaryName);
+  file_io::abandon(file.text);
   platform::unlockDirectory(file.lock);
 }
 
@@ -83,10 +62,10 @@ void findPreviousDescription(PreviousDescription& previous) {
   previous.found = false;
   previous.statusError = 0;
   platform::EntryStatus status;
-  int error = platform::statusOf(kDescriptionName, platform::LinkRule::doNotFollow, status);
+  int error = platform::statusOf(kUploadDescriptionName, platform::LinkRule::doNotFollow, status);
   if (error != 0 || status.kind != platform::EntryKind::missing) {
     previous.found = true;
-    std::strcpy(previous.name, kDescriptionName);
+    std::strcpy(previous.name, kUploadDescriptionName);
     previous.status = status;
     previous.statusError = error;
     return;
@@ -94,10 +73,10 @@ void findPreviousDescription(PreviousDescription& previous) {
   platform::DirectoryListing listing;
   if (platform::openDirectory(".", listing) != 0) return;
   while (const char* name = platform::nextEntryName(listing, error)) {
-    if (!equalIgnoringCase(name, kDescriptionName)) continue;
+    if (!equalIgnoringCase(name, kUploadDescriptionName)) continue;
     if (previous.found && !byteOrderBefore(name, previous.name)) continue;
     previous.found = true;
-    std::strcpy(previous.name, name);  // it has the length of kDescriptionName
+    std::strcpy(previous.name, name);  // it has the length of kUploadDescriptionName
   }
   if (previous.found) {
     previous.statusError =
@@ -135,9 +114,9 @@ Outcome putInPlace(TemporaryFile& file, const PreviousDescription& previous) {
       platform::isReadOnly(previous.status)) {
     return Outcome::notReplaced;
   }
-  if (platform::replaceFile(kTemporaryName, kDescriptionName) != 0) return Outcome::notReplaced;
+  if (file_io::putInPlace(file.text) != 0) return Outcome::notReplaced;
   // Only FILE_ID.DIZ remains: an earlier description under another case goes.
-  if (previous.found && std::strcmp(previous.name, kDescriptionName) != 0) {
+  if (previous.found && std::strcmp(previous.name, kUploadDescriptionName) != 0) {
     platform::removeFile(previous.name);
   }
   return Outcome::done;
@@ -151,3 +130,5 @@ Outcome replaceDescription(TemporaryFile& file, const PreviousDescription& previ
   if (outcome != Outcome::temporaryNotWritten) platform::unlockDirectory(file.lock);
   return outcome;
 }
+
+}  // namespace briska

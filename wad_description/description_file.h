@@ -8,26 +8,24 @@
 
 #include <cstddef>
 
+#include "file_io/text_file.h"
 #include "platform/files.h"
 #include "platform/locks.h"
 #include "wad_description/outcome.h"
 
-extern const char kDescriptionName[];  // "FILE_ID.DIZ"
-extern const char kTemporaryName[];    // "BRISKA.TMP"
+namespace briska {
+
+extern const char kUploadDescriptionName[];     // "FILE_ID.DIZ"
+extern const char kDescriptionTemporaryName[];  // "BRISKA.TMP"
 
 // How long a run waits for another run in the same directory to finish its replacement.
 constexpr unsigned kLockWaitMilliseconds = 30000;
 
-// BRISKA.TMP while it is written. Writes are buffered and checked: the first failure is kept in
-// `error` and the file gets nothing more.
+// BRISKA.TMP while it is written, through the shared text file unit: writes are buffered and
+// checked, the first failure is kept in `text.output.error` and the file gets nothing more.
 struct TemporaryFile {
-  static constexpr size_t kBufferSize = 4096;
-
   platform::DirectoryLock lock;  // held from createTemporary to the rename or the removal
-  platform::FileHandle handle;   // not open discards what is written
-  int error = 0;
-  size_t bufferLength = 0;
-  unsigned char buffer[kBufferSize];
+  file_io::TextFile text;        // not open discards what is written
 };
 
 // Takes the directory's lock, then replaces any existing BRISKA.TMP (a file or a link, never
@@ -68,5 +66,7 @@ Outcome openPreviousDescription(PreviousDescription& previous, platform::FileHan
 // description is in place; a read-only earlier description is not replaced
 // (Outcome::notReplaced).
 Outcome replaceDescription(TemporaryFile& file, const PreviousDescription& previous);
+
+}  // namespace briska
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace briska {
+
 const char trailerLine[] = "\xFE Described by BRISKA v1.1b\n";
 const size_t kTrailerLineLength = sizeof trailerLine - 1;
 
@@ -226,5 +228,7 @@ Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
   append(trailer, trailerLine, kTrailerLineLength);
   append(trailer, "\n");
   emitLine(sink, trailer.text, trailer.length, trailer.text, kTrailerLineLength);
-  return sink.file.error == 0 ? Outcome::done : Outcome::temporaryNotWritten;
+  return sink.file.text.output.error == 0 ? Outcome::done : Outcome::temporaryNotWritten;
 }
+
+}  // namespace briska

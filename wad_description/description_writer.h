@@ -10,6 +10,8 @@
 #include "wad_description/outcome.h"
 #include "wad_description/wad_facts.h"
 
+namespace briska {
+
 // The last line of every generated block, by which a later run recognises its own output.
 // As read back from a text file, with its line break as one LF.
 extern const char trailerLine[];
@@ -32,5 +34,7 @@ void emit(DescriptionSink& sink, const char* text, size_t length);
 // Writes the generated description for `facts` to the sink: the console and the open BRISKA.TMP,
 // which stays open for the carry-over.
 Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink);
+
+}  // namespace briska
 
 #endif

@@ -16,6 +16,8 @@
 #include "wad_description/wad_stream.h"
 #include "wad_description/wad_survey.h"
 
+namespace briska {
+
 namespace {
 
 // The banner follows the project's version; the trailer line of the description does not,
@@ -95,8 +97,10 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
+}  // namespace briska
+
 int main(int argc, char** argv) {
-  int status = run(argc, argv);
+  int status = briska::run(argc, argv);
   std::fflush(stdout);
   return status;
 }

@@ -3,6 +3,8 @@
 #ifndef WAD_DESCRIPTION_OUTCOME_H
 #define WAD_DESCRIPTION_OUTCOME_H
 
+namespace briska {
+
 enum class Outcome {
   done,
   wadNotOpened,         // the WAD path names nothing readable, or no regular file
@@ -13,5 +15,7 @@ enum class Outcome {
   previousNotRead,      // the earlier description exists but could not be read
   notReplaced,          // FILE_ID.DIZ is read-only or the rename failed; BRISKA.TMP stays
 };
+
+}  // namespace briska
 
 #endif

@@ -6,6 +6,8 @@
 
 #include "wad_description/wad_facts.h"
 
+namespace briska {
+
 constexpr uint32_t kFirstPlayerStart = 1;
 constexpr uint32_t kLastPlayerStart = 4;
 constexpr uint32_t kDeathmatchStart = 11;
@@ -45,5 +47,7 @@ inline void countThingType(WadFacts& facts, uint32_t type) {
     facts.hereticThingSeen = true;
   }
 }
+
+}  // namespace briska
 
 #endif

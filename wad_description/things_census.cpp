@@ -3,6 +3,8 @@
 #include "wad_description/thing_types.h"
 #include "wad_description/udmf_scanner.h"
 
+namespace briska {
+
 namespace {
 
 // x, y, angle, type, flags.
@@ -50,3 +52,5 @@ void countThings(WadStream& stream, WadFacts& facts) {
       return;
   }
 }
+
+}  // namespace briska

@@ -6,10 +6,14 @@
 #include "wad_description/wad_facts.h"
 #include "wad_description/wad_stream.h"
 
+namespace briska {
+
 // Counts the things of the lump at facts.thingsOffset in facts.thingsFormat: every whole record
 // (10 bytes, or 20 in Hexen format) that starts inside the file, or every complete thing block
 // of a TEXTMAP. Sets playerStartSeen, playerStartCount, deathmatchStartCount and
 // hereticThingSeen.
 void countThings(WadStream& stream, WadFacts& facts);
+
+}  // namespace briska
 
 #endif

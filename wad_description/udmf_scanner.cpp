@@ -2,6 +2,8 @@
 
 #include "wad_description/thing_types.h"
 
+namespace briska {
+
 namespace {
 
 constexpr int kEnd = -1;  // no byte left in the lump
@@ -360,3 +362,5 @@ void countTextmapThings(WadStream& stream, uint64_t offset, uint64_t size, WadFa
     // Any other token is looked at afresh: a word may name the next block.
   }
 }
+
+}  // namespace briska

@@ -14,10 +14,14 @@
 #include "wad_description/wad_facts.h"
 #include "wad_description/wad_stream.h"
 
+namespace briska {
+
 // Reads the `size` bytes of TEXTMAP text at `offset` (less where the file ends first) and counts
 // the type of every complete `thing` block into `facts` as countThingType does. A block without
 // an integer `type` counts as nothing, and so does one that the text's end cuts short (no closing
 // brace, a runaway string or comment). Never reads past the lump.
 void countTextmapThings(WadStream& stream, uint64_t offset, uint64_t size, WadFacts& facts);
+
+}  // namespace briska
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace briska {
+
 namespace {
 
 constexpr char kSignatureTail[] = "WAD";  // bytes 1 to 3 of the signature
@@ -263,7 +265,7 @@ Outcome openWadFile(const char* path, platform::FileHandle& handle, WadStream& s
       status.kind != platform::EntryKind::regular) {
     return Outcome::wadNotOpened;
   }
-  attach(stream, fileSource(handle.fd), status.size);
+  attach(stream, file_io::descriptorSource(handle.fd), status.size);
   return Outcome::done;
 }
 
@@ -339,3 +341,5 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
     }
   }
 }
+
+}  // namespace briska

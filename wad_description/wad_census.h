@@ -9,6 +9,8 @@
 #include "wad_description/wad_facts.h"
 #include "wad_description/wad_stream.h"
 
+namespace briska {
+
 // Sets facts.wadDisplayName from `path`: everything after the last '\' or '/' in the whole
 // path, cut to 13 characters, with a to z upper-cased. A drive colon does not separate.
 void deriveDisplayName(const char* path, WadFacts& facts);
@@ -32,5 +34,7 @@ constexpr int kStockMusicCount = 67;
 constexpr int kHereticMusicCount = 22;
 constexpr int kHereticSoundCount = 133;
 bool isStockMusicName(const unsigned char name[8]);
+
+}  // namespace briska
 
 #endif

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace briska {
+
 constexpr int kEpisodeCount = 9;
 constexpr int kMapsPerEpisode = 9;
 constexpr int kEpisodeMapCount = kEpisodeCount * kMapsPerEpisode;  // E1M1 ... E9M9
@@ -49,5 +51,7 @@ inline bool anySet(const bool* flags, int count) {
   }
   return false;
 }
+
+}  // namespace briska
 
 #endif

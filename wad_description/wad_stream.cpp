@@ -1,5 +1,7 @@
 #include "wad_description/wad_stream.h"
 
+namespace briska {
+
 namespace {
 
 // Makes the window hold the data from `position` on; returns false when nothing can be read
@@ -13,7 +15,7 @@ bool refillWindow(WadStream& stream, uint64_t position) {
   stream.windowStart = position;
   stream.cursor = 0;
   size_t got = 0;
-  int error = readSourceAt(stream.source, position, stream.buffer, wanted, got);
+  int error = file_io::readAt(stream.source, position, stream.buffer, wanted, got);
   stream.windowLength = got;
   if (error != 0 || got == 0) {
     stream.size = position;
@@ -24,7 +26,7 @@ bool refillWindow(WadStream& stream, uint64_t position) {
 
 }  // namespace
 
-void attach(WadStream& stream, const ByteSource& source, uint64_t size) {
+void attach(WadStream& stream, const file_io::ByteSource& source, uint64_t size) {
   stream.source = source;
   stream.size = size;
   stream.windowStart = 0;
@@ -48,3 +50,5 @@ size_t takeBytes(WadStream& stream, uint64_t limit, const unsigned char*& bytes)
   stream.cursor += count;
   return count;
 }
+
+}  // namespace briska

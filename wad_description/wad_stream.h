@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "wad_description/byte_source.h"
+#include "file_io/byte_source.h"
+
+namespace briska {
 
 // The value of every byte read at or beyond the end of the data.
 constexpr unsigned char kPastEndByte = 0xFF;
@@ -19,7 +21,7 @@ constexpr unsigned char kPastEndByte = 0xFF;
 struct WadStream {
   static constexpr size_t kBufferSize = 65536;
 
-  ByteSource source;
+  file_io::ByteSource source;
   uint64_t size = 0;  // bytes in the data
   // The window: the first `windowLength` bytes of `buffer`, which hold the data from
   // `windowStart` on.
@@ -34,7 +36,7 @@ struct WadStream {
 
 // Reads `size` bytes of `source` from its start. The stream does not own the source's file. A
 // read that gives fewer bytes than asked for makes a shorter window; the bytes are the same.
-void attach(WadStream& stream, const ByteSource& source, uint64_t size);
+void attach(WadStream& stream, const file_io::ByteSource& source, uint64_t size);
 
 // The offset of the next byte to read.
 inline uint64_t positionOf(const WadStream& stream) { return stream.windowStart + stream.cursor; }
@@ -99,5 +101,7 @@ size_t takeBytes(WadStream& stream, uint64_t limit, const unsigned char*& bytes)
 inline bool startsPastEnd(const WadStream& stream, uint64_t offset) {
   return offset >= stream.size;
 }
+
+}  // namespace briska
 
 #endif

@@ -3,6 +3,8 @@
 #include "wad_description/things_census.h"
 #include "wad_description/wad_census.h"
 
+namespace briska {
+
 Outcome surveyWad(WadStream& stream, WadFacts& facts) {
   Outcome header = readHeader(stream, facts);
   if (header != Outcome::done) return header;
@@ -14,3 +16,5 @@ Outcome surveyWad(WadStream& stream, WadFacts& facts) {
   facts.heretic = (facts.hereticNameSeen || facts.hereticThingSeen) && !doomEvidence;
   return Outcome::done;
 }
+
+}  // namespace briska

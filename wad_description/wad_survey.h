@@ -6,10 +6,14 @@
 #include "wad_description/wad_facts.h"
 #include "wad_description/wad_stream.h"
 
+namespace briska {
+
 // Reads the header of the WAD on `stream`, walks its directory, counts the starts of its
 // census map into `facts` (whose display name the caller sets) and decides whether it is a
 // Heretic WAD: one with Heretic evidence and no Doom evidence. Stops after the header when the
 // WAD cannot be described, with that outcome.
 Outcome surveyWad(WadStream& stream, WadFacts& facts);
+
+}  // namespace briska
 
 #endif

@@ -84,7 +84,7 @@ RuntimeError writeSubject(TextWriter& errors, Subject subject, const ListConfig&
       return writeVisiblePath(errors, path.cells, path.length, kUnreported);
     }
     case Subject::description:
-      return writeText(errors, kDescriptionName, kUnreported);
+      return writeText(errors, kListDescriptionName, kUnreported);
   }
   return writeText(errors, kStandardOutputName, kUnreported);
 }

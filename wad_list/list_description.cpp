@@ -32,7 +32,8 @@ size_t textLength(const char* text) {
 }  // namespace
 
 RuntimeError writeListDescription(TextWriter& file, int64_t entryCount) {
-  RuntimeError error = create(file, kDescriptionName, sizeof kDescriptionName - 1, kAtCreate);
+  RuntimeError error =
+      create(file, kListDescriptionName, sizeof kListDescriptionName - 1, kAtCreate);
   if (failed(error)) return error;
   for (const char* line : kFixedLines) {
     error = writeText(file, line, textLength(line), kAtWriteText);

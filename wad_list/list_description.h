@@ -11,7 +11,7 @@
 namespace quillor {
 
 // The master list's description, in the current directory.
-constexpr char kDescriptionName[] = "file_id.diz";
+constexpr char kListDescriptionName[] = "file_id.diz";
 
 // Writes file_id.diz in the current directory through `file`, replacing an earlier one as a
 // whole, and closes it. Its last line gives `entryCount`.

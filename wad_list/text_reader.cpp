@@ -84,7 +84,7 @@ RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
   available = false;
   if (reader.inputExhausted) return kNoError;
   size_t got = 0;
-  int error = readSome(reader.source, reader.buffer, TextReader::kBufferSize, got);
+  int error = file_io::readNext(reader.source, reader.buffer, TextReader::kBufferSize, got);
   if (error != 0) return platformFailure(error, nullptr, where);
   reader.position = 0;
   reader.length = got;
@@ -97,7 +97,7 @@ RuntimeError fill(TextReader& reader, bool& available, CodeLocation where) {
 }
 
 void resetReader(TextReader& reader) {
-  reader.source = ByteSource{};
+  reader.source = file_io::ByteSource{};
   reader.onStandardInput = false;
   reader.position = 0;
   reader.length = 0;
@@ -111,7 +111,7 @@ RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocat
   resetReader(reader);
   if (length == 0) {
     if (!reader.standardInputEnded)
-      attachSource(reader, descriptorSource(platform::kStandardInput));
+      attachSource(reader, file_io::descriptorSource(platform::kStandardInput));
     reader.onStandardInput = true;
     return kNoError;
   }
@@ -127,12 +127,12 @@ RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocat
     platform::closeFile(reader.file);
     return platformFailure(openError, reader.path, where);
   }
-  reader.source = descriptorSource(reader.file.fd);
+  reader.source = file_io::descriptorSource(reader.file.fd);
   reader.inputExhausted = false;
   return kNoError;
 }
 
-void attachSource(TextReader& reader, const ByteSource& source) {
+void attachSource(TextReader& reader, const file_io::ByteSource& source) {
   resetReader(reader);
   reader.source = source;
   reader.inputExhausted = false;

@@ -11,8 +11,8 @@
 
 #include <cstddef>
 
+#include "file_io/byte_source.h"
 #include "platform/files.h"
-#include "wad_list/byte_source.h"
 #include "wad_list/runtime_error.h"
 #include "wad_list/short_string.h"
 
@@ -26,7 +26,7 @@ struct TextReader {
   static constexpr size_t kBufferSize = 65536;
 
   platform::FileHandle file;     // the file this reader opened, if any
-  ByteSource source;             // where refills come from
+  file_io::ByteSource source;    // where refills come from
   size_t position = 0;           // next byte in `buffer`
   size_t length = 0;             // bytes in `buffer`
   bool inputExhausted = true;    // no refill can give more bytes
@@ -44,7 +44,7 @@ struct TextReader {
 RuntimeError open(TextReader& reader, const char* path, size_t length, CodeLocation where);
 
 // Reads `source` from where it stands, through the buffer; the reader owns nothing of it.
-void attachSource(TextReader& reader, const ByteSource& source);
+void attachSource(TextReader& reader, const file_io::ByteSource& source);
 
 // Reads characters up to, not including, the next CR, LF or Ctrl-Z, at most `capacity` of
 // them, into `cells`; `got` is how many. At the end of the data it reads nothing.

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/console_output.h"
 #include "platform/errors.h"
 #include "platform/locks.h"
 #include "platform/paths.h"
@@ -152,12 +151,20 @@ void forgetTemporary(TextWriter& writer) {
 // Creates the temporary file that will replace `writer.targetPath`, in the same directory so
 // that the final rename stays on one file system, after removing what killed runs left there.
 // The name is given to the interrupt before the file exists, so that no moment passes in
-// which an interrupt could leave the file behind.
-RuntimeError createTemporary(TextWriter& writer, CodeLocation where) {
+// which an interrupt could leave the file behind. `plan` says what else the new file gets.
+RuntimeError createTemporary(TextWriter& writer, file_io::ReplacementPlan plan,
+                             CodeLocation where) {
   removeStaleTemporaries(writer);
   size_t directoryLength = platform::directoryPartLength(writer.targetPath);
   char process[kMaxDecimalDigits];
   size_t processDigits = formatDecimal(platform::processNumber(), process);
+  plan.targetPath = writer.targetPath;
+  plan.temporaryPath = writer.temporaryPath;
+  // A name that is taken stays: another run's, or one left by a run whose number this system
+  // gave again. Without the writer's lock (a file system that has none) the process number
+  // alone tells other runs that this writer is alive.
+  plan.temporaryName = file_io::TemporaryName::mustBeNew;
+  plan.holdWriterLock = true;
   for (unsigned attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
     char attemptText[kMaxDecimalDigits];
     size_t attemptDigits = formatDecimal(attempt, attemptText);
@@ -173,18 +180,13 @@ RuntimeError createTemporary(TextWriter& writer, CodeLocation where) {
     nameForInterrupt(writer, nullptr);
     std::memcpy(writer.temporaryPath, name.text, name.length + 1);
     nameForInterrupt(writer, writer.temporaryPath);
-    int error = platform::createExclusive(name.text, writer.file);
+    int error = file_io::startReplacement(writer.file, plan);
     if (error == 0) {
-      // Without the lock (a file system that has none) the process number alone tells other
-      // runs that this writer is alive.
-      (void)platform::holdWriterLock(writer.file.fd);
-      writer.fd = writer.file.fd;
       writer.target = WriterTarget::replacement;
       return kNoError;
     }
     forgetTemporary(writer);
-    // A name that is taken (by another run, or left by one whose number this system gave
-    // again) is passed over.
+    // A name that is taken is passed over.
     if (error != platform::kErrorAlreadyExists) return platformFailure(error, name.text, where);
   }
   return platformFailure(platform::kErrorAlreadyExists, nullptr, where);
@@ -193,15 +195,17 @@ RuntimeError createTemporary(TextWriter& writer, CodeLocation where) {
 void resetWriter(TextWriter& writer) {
   nameForInterrupt(writer, nullptr);
   writer.target = WriterTarget::closed;
-  writer.fd = -1;
-  writer.memory = nullptr;
-  writer.memoryCapacity = 0;
-  writer.memoryLength = 0;
-  writer.keepPermissions = false;
-  writer.permissionBits = 0;
+  file_io::detach(writer.file.output);
   writer.targetPath[0] = '\0';
   writer.temporaryPath[0] = '\0';
-  writer.pending = 0;
+}
+
+// The first failure of the writer's output since the last one taken, as the error of the call
+// at `where`; the output is ready for more writes afterwards.
+RuntimeError takeFailure(TextWriter& writer, CodeLocation where) {
+  int error = writer.file.output.error;
+  writer.file.output.error = 0;
+  return error == 0 ? kNoError : platformFailure(error, nullptr, where);
 }
 
 RuntimeError writeHex(TextWriter& writer, uint16_t value, CodeLocation where) {
@@ -218,22 +222,23 @@ RuntimeError writeHex(TextWriter& writer, uint16_t value, CodeLocation where) {
 void attachStandardOutput(TextWriter& writer) {
   resetWriter(writer);
   writer.target = WriterTarget::standardStream;
-  writer.fd = platform::kStandardOutput;
-  writer.showAsUtf8 = platform::standardOutputShowsUtf8();
+  if (platform::standardOutputShowsUtf8()) {
+    file_io::attachDescriptorAsUtf8(writer.file.output, platform::kStandardOutput);
+  } else {
+    file_io::attachDescriptor(writer.file.output, platform::kStandardOutput);
+  }
 }
 
 void attachStandardError(TextWriter& writer) {
   resetWriter(writer);
   writer.target = WriterTarget::standardStream;
-  writer.fd = platform::kStandardError;
-  writer.showAsUtf8 = false;
+  file_io::attachDescriptor(writer.file.output, platform::kStandardError);
 }
 
 void attachMemory(TextWriter& writer, char* area, size_t capacity) {
   resetWriter(writer);
   writer.target = WriterTarget::memory;
-  writer.memory = area;
-  writer.memoryCapacity = capacity;
+  file_io::attachMemory(writer.file.output, area, capacity);
 }
 
 RuntimeError create(TextWriter& writer, const char* path, size_t length, CodeLocation where) {
@@ -248,9 +253,8 @@ RuntimeError create(TextWriter& writer, const char* path, size_t length, CodeLoc
       return platformFailure(platform::kErrorIsDirectory, writer.targetPath, where);
     case platform::EntryKind::other: {
       // A device or FIFO cannot be renamed over; it takes the text as it comes.
-      int openError = platform::openForWritingDirectly(writer.targetPath, writer.file);
+      int openError = file_io::openDirectly(writer.file, writer.targetPath);
       if (openError != 0) return platformFailure(openError, writer.targetPath, where);
-      writer.fd = writer.file.fd;
       writer.target = WriterTarget::deviceFile;
       return kNoError;
     }
@@ -258,78 +262,27 @@ RuntimeError create(TextWriter& writer, const char* path, size_t length, CodeLoc
       // Truncating the file in place would have failed here; so does replacing it.
       int writeError = platform::checkWritable(writer.targetPath);
       if (writeError != 0) return platformFailure(writeError, writer.targetPath, where);
-      writer.keepPermissions = true;
-      writer.permissionBits = status.permissionBits;
-      return createTemporary(writer, where);
+      // The new file keeps the earlier one's permission bits.
+      file_io::ReplacementPlan plan;
+      plan.setPermissionBits = true;
+      plan.permissionBits = status.permissionBits;
+      return createTemporary(writer, plan, where);
     }
     case platform::EntryKind::missing:
     case platform::EntryKind::symbolicLink:
       break;
   }
-  return createTemporary(writer, where);
+  return createTemporary(writer, file_io::ReplacementPlan(), where);
 }
-
-namespace {
-
-// Writes the first `count` buffered bytes as UTF-8, a part at a time.
-RuntimeError writeAsUtf8(TextWriter& writer, size_t count, CodeLocation where) {
-  constexpr size_t kPart = 4096;
-  constexpr size_t kLongestCharacter = 3;
-  char shown[kPart * kLongestCharacter];
-  for (size_t start = 0; start < count; start += kPart) {
-    size_t end = count - start < kPart ? count : start + kPart;
-    size_t length = 0;
-    for (size_t i = start; i < end; ++i) {
-      length += codePage437ToUtf8(static_cast<unsigned char>(writer.buffer[i]), shown + length);
-    }
-    int error = platform::writeAll(writer.fd, shown, length);
-    if (error != 0) return platformFailure(error, nullptr, where);
-  }
-  return kNoError;
-}
-
-}  // namespace
 
 RuntimeError flush(TextWriter& writer, CodeLocation where) {
-  size_t count = writer.pending;
-  if (count == 0) return kNoError;
-  writer.pending = 0;
-  switch (writer.target) {
-    case WriterTarget::closed:
-      return kNoError;
-    case WriterTarget::memory: {
-      size_t room = writer.memoryCapacity - writer.memoryLength;
-      size_t placed = count < room ? count : room;
-      std::memcpy(writer.memory + writer.memoryLength, writer.buffer, placed);
-      writer.memoryLength += placed;
-      if (placed < count) return platformFailure(platform::kErrorNoSpace, nullptr, where);
-      return kNoError;
-    }
-    case WriterTarget::standardStream:
-      if (writer.showAsUtf8) return writeAsUtf8(writer, count, where);
-      break;
-    case WriterTarget::deviceFile:
-    case WriterTarget::replacement:
-      break;
-  }
-  int error = platform::writeAll(writer.fd, writer.buffer, count);
-  return error == 0 ? kNoError : platformFailure(error, nullptr, where);
+  file_io::flushOutput(writer.file.output);
+  return takeFailure(writer, where);
 }
 
 RuntimeError writeText(TextWriter& writer, const char* text, size_t length, CodeLocation where) {
-  while (length > 0) {
-    if (writer.pending == TextWriter::kBufferSize) {
-      RuntimeError error = flush(writer, where);
-      if (failed(error)) return error;
-    }
-    size_t room = TextWriter::kBufferSize - writer.pending;
-    size_t taken = length < room ? length : room;
-    std::memcpy(writer.buffer + writer.pending, text, taken);
-    writer.pending += taken;
-    text += taken;
-    length -= taken;
-  }
-  return kNoError;
+  file_io::writeBytes(writer.file.output, text, length);
+  return takeFailure(writer, where);
 }
 
 RuntimeError writeNumber(TextWriter& writer, int64_t number, CodeLocation where) {
@@ -363,42 +316,25 @@ RuntimeError close(TextWriter& writer, CodeLocation where) {
     case WriterTarget::standardStream:
     case WriterTarget::memory:
       break;
-    case WriterTarget::deviceFile: {
-      int closeError = platform::closeFile(writer.file);
-      if (closeError != 0) return platformFailure(closeError, nullptr, where);
-      break;
-    }
+    case WriterTarget::deviceFile:
     case WriterTarget::replacement: {
-      int stepError = 0;
-      if (writer.keepPermissions) {
-        stepError = platform::setPermissionBits(writer.fd, writer.permissionBits);
-      }
-      // The data must be on the disk before the new name points at it.
-      if (stepError == 0) stepError = platform::syncFile(writer.fd);
-      if (stepError == 0) stepError = platform::closeFile(writer.file);
+      int stepError = file_io::finishWriting(writer.file);
       if (stepError != 0) return platformFailure(stepError, nullptr, where);
-      stepError = platform::replaceFile(writer.temporaryPath, writer.targetPath);
+      stepError = file_io::putInPlace(writer.file);
       if (stepError != 0) return platformFailure(stepError, writer.targetPath, where);
-      forgetTemporary(writer);
+      if (writer.target == WriterTarget::replacement) forgetTemporary(writer);
       break;
     }
   }
   writer.target = WriterTarget::closed;
-  writer.fd = -1;
+  file_io::detach(writer.file.output);
   return kNoError;
 }
 
 void discard(TextWriter& writer) {
-  writer.pending = 0;
-  if (writer.target == WriterTarget::replacement) {
-    platform::closeFile(writer.file);
-    platform::removeFile(writer.temporaryPath);
-    forgetTemporary(writer);
-  } else if (writer.target == WriterTarget::deviceFile) {
-    platform::closeFile(writer.file);
-  }
+  file_io::abandon(writer.file);
+  if (writer.target == WriterTarget::replacement) forgetTemporary(writer);
   writer.target = WriterTarget::closed;
-  writer.fd = -1;
 }
 
 RuntimeError writeRuntimeError(TextWriter& writer, const RuntimeError& error, CodeLocation where) {

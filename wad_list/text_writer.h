@@ -1,9 +1,9 @@
 // Writing DOS text for the list builder, and the run-time error line that ends a failed run.
 //
 // A TextWriter writes text with CR LF line ends to standard output, to bytes in memory, or to a
-// file. A regular file is replaced as a whole: the text goes to a new temporary file beside it,
-// which close() flushes to the disk and renames over the file, so that a run that stops early
-// leaves the earlier file as it was.
+// file, through the shared text file unit (file_io/text_file.h). A regular file is replaced as
+// a whole: the text goes to a new temporary file beside it, which close() flushes to the disk
+// and renames over the file, so that a run that stops early leaves the earlier file as it was.
 //
 // Every operation that can fail returns a RuntimeError with the code location of the call site
 // that the caller names.
@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/files.h"
+#include "file_io/text_file.h"
 #include "wad_list/runtime_error.h"
 #include "wad_list/short_string.h"
 
@@ -22,24 +22,13 @@ namespace quillor {
 enum class WriterTarget { closed, standardStream, memory, deviceFile, replacement };
 
 struct TextWriter {
-  static constexpr size_t kBufferSize = 65536;
-
   WriterTarget target = WriterTarget::closed;
-  platform::FileHandle file;  // the device or the temporary file
-  int fd = -1;
-  char* memory = nullptr;  // the area of a memory writer
-  size_t memoryCapacity = 0;
-  size_t memoryLength = 0;
-  bool showAsUtf8 = false;       // standard output is a terminal that shows UTF-8
-  bool keepPermissions = false;  // the replaced file existed: its bits go to the new one
-  unsigned permissionBits = 0;
+  file_io::TextFile file;                    // the output, and the device or temporary file
   char targetPath[kPathBufferSize] = {};     // the file written, links followed
   char temporaryPath[kPathBufferSize] = {};  // the new file that replaces it
   // The slot of platform::removeOnInterrupt that names the temporary file while it exists, so
   // that an interrupted run leaves nothing behind; -1 for none. Kept by every attach and create.
   int interruptSlot = -1;
-  size_t pending = 0;  // bytes waiting in `buffer`
-  char buffer[kBufferSize];
 };
 
 // Makes `writer` write to standard output, which it never closes. On a terminal that shows
@@ -50,7 +39,8 @@ void attachStandardOutput(TextWriter& writer);
 void attachStandardError(TextWriter& writer);
 
 // Makes `writer` write into the `capacity` bytes at `area`; a write beyond them fails as a full
-// disk. The bytes written so far are `writer.memory[0 .. memoryLength)` once flushed.
+// disk. The bytes written so far are `writer.file.output.memory[0 .. memoryLength)` once
+// flushed.
 void attachMemory(TextWriter& writer, char* area, size_t capacity);
 
 // Starts writing the file at the `length` characters of `path` (not empty). A symbolic link is

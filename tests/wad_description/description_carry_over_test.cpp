@@ -11,6 +11,8 @@
 
 #include "tests/support/test_files.h"
 
+using namespace briska;
+
 namespace {
 
 using test_support::cp437;
@@ -31,17 +33,18 @@ Carried carryOverText(const std::string& earlier, int fileFd = -1) {
   char* captured = nullptr;
   size_t capturedSize = 0;
   sink.console.stream = open_memstream(&captured, &capturedSize);
-  sink.file.handle.fd = fileFd;
-  sink.file.error = 0;
-  sink.file.bufferLength = 0;
-  attach(reader,
-         memorySource(reinterpret_cast<const unsigned char*>(earlier.data()), earlier.size()));
+  if (fileFd >= 0) {
+    file_io::adoptDescriptor(sink.file.text, fileFd);
+  } else {
+    file_io::abandon(sink.file.text);
+  }
+  attach(reader, file_io::memorySource(reinterpret_cast<const unsigned char*>(earlier.data()),
+                                       earlier.size()));
   Carried result;
   result.outcome = carryOver(reader, sink);
   if (result.outcome == Outcome::done) result.outcome = finishTemporary(sink.file);
   std::fclose(sink.console.stream);
   sink.console.stream = nullptr;
-  sink.file.handle.fd = -1;
   result.console.assign(captured, capturedSize);
   std::free(captured);
   return result;
@@ -102,7 +105,8 @@ TEST(CarryOver, RunningTwiceEqualsRunningOnce) {
 TEST(PieceReader, ReadsPiecesOf79CharactersAndKeepsTheEndOfFileIndicator) {
   static PieceReader reader;
   std::string text = std::string(80, 'a') + "\r\nb";
-  attach(reader, memorySource(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+  attach(reader,
+         file_io::memorySource(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
   char piece[kPieceCapacity];
   EXPECT_EQ(readPiece(reader, piece), 79u);
   EXPECT_FALSE(reader.endOfFile);
@@ -123,7 +127,7 @@ TEST(CarryOver, AReadErrorIsReportedAsAnUnreadableDescription) {
   ASSERT_GE(directory, 0);
   static PieceReader reader;
   static DescriptionSink sink;
-  attach(reader, fileSource(directory));  // reading a directory fails
+  attach(reader, file_io::descriptorSource(directory));  // reading a directory fails
   EXPECT_EQ(carryOver(reader, sink), Outcome::previousNotRead);
   close(directory);
 }

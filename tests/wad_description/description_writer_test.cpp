@@ -13,6 +13,8 @@
 
 #include "tests/support/test_files.h"
 
+using namespace briska;
+
 namespace {
 
 using test_support::cp437;
@@ -31,10 +33,9 @@ Written describe(const WadFacts& facts) {
   char* captured = nullptr;
   size_t capturedSize = 0;
   sink.console.stream = open_memstream(&captured, &capturedSize);
-  sink.file.handle.fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-  EXPECT_GE(sink.file.handle.fd, 0);
-  sink.file.error = 0;
-  sink.file.bufferLength = 0;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  EXPECT_GE(fd, 0);
+  file_io::adoptDescriptor(sink.file.text, fd);
   Written written;
   written.outcome = writeDescription(facts, sink);
   EXPECT_EQ(finishTemporary(sink.file), Outcome::done);

@@ -6,7 +6,9 @@
 
 #include <string>
 
-#include "wad_description/byte_source.h"
+#include "file_io/byte_source.h"
+
+using namespace briska;
 
 namespace {
 
@@ -21,10 +23,10 @@ struct Counted {
 // most `readLimit` bytes at a time (0: as many as the stream asks for).
 Counted scan(const std::string& bytes, uint64_t size = UINT64_MAX, size_t readLimit = 0) {
   static WadStream stream;
-  attach(
-      stream,
-      memorySource(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), readLimit),
-      bytes.size());
+  attach(stream,
+         file_io::memorySource(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                               readLimit),
+         bytes.size());
   WadFacts facts;
   countTextmapThings(stream, 0, size == UINT64_MAX ? bytes.size() : size, facts);
   Counted counted;

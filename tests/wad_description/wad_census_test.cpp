@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "file_io/byte_source.h"
 #include "tests/support/wad_builder.h"
-#include "wad_description/byte_source.h"
 #include "wad_description/wad_survey.h"
+
+using namespace briska;
 
 namespace {
 
@@ -32,8 +34,8 @@ Survey survey(const std::string& bytes, size_t readLimit = 0) {
   Survey result;
   result.bytes = bytes;
   attach(stream,
-         memorySource(reinterpret_cast<const unsigned char*>(result.bytes.data()),
-                      result.bytes.size(), readLimit),
+         file_io::memorySource(reinterpret_cast<const unsigned char*>(result.bytes.data()),
+                               result.bytes.size(), readLimit),
          result.bytes.size());
   result.header = surveyWad(stream, result.facts);
   return result;

@@ -116,12 +116,13 @@ std::string scanned(const std::vector<std::string>& listings, ListingScan& scan)
   attachMemory(*writer, area, sizeof area);
   auto reader = std::make_unique<TextReader>();
   for (const std::string& listing : listings) {
-    attachSource(*reader, memorySource(reinterpret_cast<const unsigned char*>(listing.data()),
+    attachSource(*reader,
+                 file_io::memorySource(reinterpret_cast<const unsigned char*>(listing.data()),
                                        listing.size()));
     EXPECT_FALSE(failed(scanOpenListing(*reader, *writer, scan)));
   }
   EXPECT_FALSE(failed(flush(*writer, kHere)));
-  return std::string(area, writer->memoryLength);
+  return std::string(area, writer->file.output.memoryLength);
 }
 
 std::string scanned(const std::vector<std::string>& listings) {

@@ -20,7 +20,7 @@ struct MemoryOutput {
   // Everything written so far, flushed.
   std::string text() {
     EXPECT_FALSE(quillor::failed(quillor::flush(*writer, quillor::CodeLocation{})));
-    return std::string(area, writer->memoryLength);
+    return std::string(area, writer->file.output.memoryLength);
   }
 };
 

@@ -24,7 +24,8 @@ struct MemoryInput {
 
   // Each refill takes at most `mostPerRead` bytes (0: a whole buffer).
   explicit MemoryInput(const std::string& text, size_t mostPerRead = 0) : bytes(text) {
-    attachSource(*reader, memorySource(reinterpret_cast<const unsigned char*>(bytes.data()),
+    attachSource(*reader,
+                 file_io::memorySource(reinterpret_cast<const unsigned char*>(bytes.data()),
                                        bytes.size(), mostPerRead));
   }
 };

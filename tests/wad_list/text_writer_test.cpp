@@ -74,7 +74,7 @@ TEST(TextWriter, AWriteThatDoesNotFitFailsAsAFullDisk) {
   ASSERT_FALSE(failed(writeText(*writer, "12345", kHere)));
   RuntimeError error = flush(*writer, kHere);
   EXPECT_EQ(error.number, 101);
-  EXPECT_EQ(std::string(area, writer->memoryLength), "1234");
+  EXPECT_EQ(std::string(area, writer->file.output.memoryLength), "1234");
 }
 
 // The writer's replacement of a file: a temporary file beside the target receives the text,

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds BRISKA.EXE, QUILLOR.EXE and BOARD-LISTING.EXE with the MinGW-w64 cross-compiler, checks
-# the zip for Windows boards, and runs the end-to-end tests against the programs under Wine: the
-# same tests as for the Linux programs, built for this machine, with the programs to run taken
-# from the environment.
+# the zip for Windows boards, runs the platform's contract tests built for Windows under Wine,
+# and runs the end-to-end tests against the programs under Wine: the same tests as for the Linux
+# programs, built for this machine, with the programs to run taken from the environment.
 #
 #   bash tests/windows/run.sh
 #
