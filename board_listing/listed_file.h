@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-namespace board_listing {
+namespace file_io {
+struct TextOutput;
+}
 
-struct ListingOutput;
+namespace board_listing {
 
 // One file of a file area as its export shows it.
 struct ListedFile {
@@ -32,7 +34,7 @@ constexpr size_t kNoticeLimit = 1000;
 // `output` when that is given, so that a large export is converted without holding its files.
 struct Conversion {
   bool keepFiles = true;
-  ListingOutput* output = nullptr;
+  file_io::TextOutput* output = nullptr;
   std::vector<ListedFile> files;
   size_t filesRead = 0;    // every file the export holds, the ones left out too
   size_t filesListed = 0;  // the files that go into the listing

@@ -1,7 +1,5 @@
 #include "board_listing/listing_writer.h"
 
-#include "platform/replace.h"
-
 namespace board_listing {
 
 namespace {
@@ -21,14 +19,6 @@ std::string rightAligned(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-void drain(ListingOutput& output) {
-  if (output.fd < 0) return;
-  if (output.error == 0) {
-    output.error = platform::writeAll(output.fd, output.text.data(), output.text.size());
-  }
-  output.text.clear();
-}
-
 }  // namespace
 
 std::string firstLinePrefix(const ListedFile& file) {
@@ -40,32 +30,31 @@ std::string firstLinePrefix(const ListedFile& file) {
                 kPrefixLength);
 }
 
-void startListing(ListingOutput& output, const char* board) {
-  output.text += std::string(board) + ", converted by board-listing" + kLineEnd;
+std::string listingHeader(const char* board) {
+  return std::string(board) + ", converted by board-listing" + kLineEnd;
 }
 
-void writeListedFile(ListingOutput& output, const ListedFile& file) {
-  output.text += firstLinePrefix(file);
-  if (!file.description.empty()) output.text += file.description[0];
-  output.text += kLineEnd;
+std::string listedFileText(const ListedFile& file) {
+  std::string text = firstLinePrefix(file);
+  if (!file.description.empty()) text += file.description[0];
+  text += kLineEnd;
   for (size_t i = 1; i < file.description.size(); ++i) {
-    output.text.append(kPrefixLength, ' ');
-    output.text += file.description[i];
-    output.text += kLineEnd;
+    text.append(kPrefixLength, ' ');
+    text += file.description[i];
+    text += kLineEnd;
   }
-  if (output.text.size() >= kListingChunk) drain(output);
+  return text;
 }
 
-int finishListing(ListingOutput& output) {
-  drain(output);
-  return output.error;
+void writeListedFile(file_io::TextOutput& output, const ListedFile& file) {
+  std::string text = listedFileText(file);
+  file_io::writeBytes(output, text.data(), text.size());
 }
 
 std::string writeListing(const Conversion& conversion, const char* board) {
-  ListingOutput output;
-  startListing(output, board);
-  for (const ListedFile& file : conversion.files) writeListedFile(output, file);
-  return output.text;
+  std::string listing = listingHeader(board);
+  for (const ListedFile& file : conversion.files) listing += listedFileText(file);
+  return listing;
 }
 
 }  // namespace board_listing

@@ -7,30 +7,21 @@
 #include <string>
 
 #include "board_listing/listed_file.h"
+#include "file_io/text_file.h"
 
 namespace board_listing {
 
 // The description's column, counted from 1.
 constexpr size_t kListingDescriptionColumn = 34;
 
-// Where the listing goes: its bytes gather in `text`; with a descriptor, each time they pass
-// kListingChunk they are written there and the first error is kept.
-struct ListingOutput {
-  std::string text;
-  int fd = -1;
-  int error = 0;
-};
+// The header line that names `board`, with its line end.
+std::string listingHeader(const char* board);
 
-constexpr size_t kListingChunk = 64 * 1024;
+// One file's lines (its name fits before column 34), each with its line end.
+std::string listedFileText(const ListedFile& file);
 
-// Writes the header line that names `board`.
-void startListing(ListingOutput& output, const char* board);
-
-// Writes one file (whose name fits before column 34).
-void writeListedFile(ListingOutput& output, const ListedFile& file);
-
-// Writes what is left to the descriptor; returns the first error of all the writes (0: none).
-int finishListing(ListingOutput& output);
+// Writes one file to `output`.
+void writeListedFile(file_io::TextOutput& output, const ListedFile& file);
 
 // The whole listing of the files kept in `conversion`, under the header line that names `board`.
 std::string writeListing(const Conversion& conversion, const char* board);

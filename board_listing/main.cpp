@@ -6,9 +6,12 @@
 #include "board_listing/command_line.h"
 #include "board_listing/export_format.h"
 #include "board_listing/export_input.h"
-#include "board_listing/listing_file.h"
 #include "board_listing/listing_writer.h"
+#include "file_io/text_file.h"
+#include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/locks.h"
+#include "platform/paths.h"
 #include "platform/replace.h"
 #include "platform/signals.h"
 #include "version.h"
@@ -21,6 +24,11 @@ constexpr int kStatusDone = 0;
 constexpr int kStatusBadExport = 1;
 constexpr int kStatusBadCommandLine = 2;
 constexpr char kVersionText[] = "board-listing " BRISKA_QUILLOR_VERSION "\n";
+// Temporary names tried beside the listing before giving up: another run may hold one.
+constexpr unsigned kTemporaryNames = 10;
+
+// Where the listing goes; program-lifetime, since it holds a 64 KB buffer.
+file_io::TextFile listingFile;
 
 void report(const std::string& message) {
   std::string line = "board-listing: " + message + "\n";
@@ -47,13 +55,40 @@ const ExportFormat* checkExport(const Options& options, const std::string& bytes
 
 // Reads the export again and writes each file to `output` as it is read. Returns the first
 // error of the writes.
-int writeExport(const ExportFormat* format, const std::string& bytes, ListingOutput& output) {
-  startListing(output, format == nullptr ? kEmptyExportBoard : format->board);
+int writeExport(const ExportFormat* format, const std::string& bytes, file_io::TextOutput& output) {
+  std::string header = listingHeader(format == nullptr ? kEmptyExportBoard : format->board);
+  file_io::writeBytes(output, header.data(), header.size());
   Conversion conversion;
   conversion.keepFiles = false;
   conversion.output = &output;
   if (format != nullptr) format->read(bytes, conversion);
-  return finishListing(output);
+  return file_io::flushOutput(output);
+}
+
+// Writes the listing in place of `path` in one step; returns the reason when it cannot, and
+// then `path` is as it was.
+std::string replaceListing(const std::string& path, const ExportFormat* format,
+                           const std::string& bytes) {
+  if (path.find('\0') != std::string::npos) {
+    return platformProblem(path, platform::kErrorInvalidArgument);
+  }
+  std::string directory = path.substr(0, platform::directoryPartLength(path.c_str()));
+  std::string temporary;
+  int error = platform::kErrorAlreadyExists;
+  for (unsigned n = 0; n < kTemporaryNames && error == platform::kErrorAlreadyExists; ++n) {
+    temporary = directory + "BOARD-LISTING-" + std::to_string(platform::processNumber()) +
+                (n == 0 ? "" : "-" + std::to_string(n)) + ".TMP";
+    file_io::ReplacementPlan plan;
+    plan.targetPath = path.c_str();
+    plan.temporaryPath = temporary.c_str();
+    error = file_io::startReplacement(listingFile, plan);
+  }
+  if (error != 0) return platformProblem(temporary, error);
+  error = writeExport(format, bytes, listingFile.output);
+  if (error == 0) error = file_io::finishFile(listingFile);
+  if (error == 0) return std::string();
+  file_io::abandon(listingFile);
+  return platformProblem(path, error);
 }
 
 // Reads, converts and writes; returns the exit status.
@@ -72,23 +107,16 @@ int convert(const Options& options) {
     return kStatusBadExport;
   }
   reportNotices(check);
-  ListingOutput output;
   if (options.outputPath.empty()) {
-    output.fd = platform::kStandardOutput;
-    if (writeExport(format, bytes, output) != 0) {
-      report(platformProblem("standard output", output.error));
+    file_io::attachDescriptor(listingFile.output, platform::kStandardOutput);
+    int error = writeExport(format, bytes, listingFile.output);
+    if (error != 0) {
+      report(platformProblem("standard output", error));
       return kStatusBadExport;
     }
     return kStatusDone;
   }
-  ListingFile file;
-  problem = openListingFile(options.outputPath, file);
-  if (problem.empty()) {
-    output.fd = listingDescriptor(file);
-    int error = writeExport(format, bytes, output);
-    problem = error != 0 ? platformProblem(options.outputPath, error) : placeListingFile(file);
-    if (!problem.empty()) discardListingFile(file);
-  }
+  problem = replaceListing(options.outputPath, format, bytes);
   if (!problem.empty()) {
     report(problem + "; " + options.outputPath + " is left as it was");
     return kStatusBadExport;

@@ -10,6 +10,7 @@
 
 #include "board_listing/export_format.h"
 #include "board_listing/listing_writer.h"
+#include "file_io/text_file.h"
 
 namespace {
 
@@ -48,13 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (failed(conversion)) return 0;
   std::string listing = writeListing(conversion, format->board);
 
+  // The listing written while reading, into memory: the same bytes.
+  static file_io::TextOutput output;
+  static char written[1 << 20];
+  file_io::attachMemory(output, written, sizeof written);
   Conversion streamed;
   streamed.keepFiles = false;
-  ListingOutput output;
   streamed.output = &output;
-  startListing(output, format->board);
+  std::string header = listingHeader(format->board);
+  file_io::writeBytes(output, header.data(), header.size());
   format->read(bytes, streamed);
-  if (finishListing(output) != 0 || output.text != listing || failed(streamed)) std::abort();
+  int error = file_io::flushOutput(output);
+  if (failed(streamed)) std::abort();
+  if (error == 0 && std::string(written, output.memoryLength) != listing) std::abort();
   if (streamed.filesListed != conversion.files.size()) std::abort();
 
   size_t wanted = 1;
