@@ -195,8 +195,10 @@ ListedFile readDefaultEntry(TemplateCursor& cursor, const TemplateLine& first, b
   if (breakKept) text.pop_back();
   for (const TemplateLine& descriptionLine : text) {
     noteLineFault(file, descriptionLine);
+    // The indentation, or as much of it as a line that the cut shortened still holds.
     size_t indent = descriptionLine.text.find_first_not_of(' ');
     if (indent > kDefaultIndent) indent = kDefaultIndent;
+    if (indent > descriptionLine.text.size()) indent = descriptionLine.text.size();
     addDescriptionText(file, descriptionLine.text.substr(indent), ControlBytes::textual,
                        kEnigmaDescriptionLimit, kBoard);
   }

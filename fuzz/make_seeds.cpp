@@ -2,9 +2,10 @@
 // descriptions that briska writes for the WADs, with and without an author's text below, and
 // LIST.DAT files with listings whose entries carry those descriptions.
 //
-//   make_seeds DIRECTORY   fills DIRECTORY/wad_survey, DIRECTORY/udmf, DIRECTORY/carry_over,
+//   make_seeds DIRECTORY [BOARD-EXPORTS]
+//                          fills DIRECTORY/wad_survey, DIRECTORY/udmf, DIRECTORY/carry_over,
 //                          DIRECTORY/list and DIRECTORY/board_listing (each board export of
-//                          those descriptions)
+//                          those descriptions, and the real exports in BOARD-EXPORTS)
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,9 +219,39 @@ std::vector<std::pair<std::string, std::string>> boardExports(
 
 }  // namespace
 
+// The exports that the board packages' own code wrote (tests/board_listing/exports), by the
+// format that reads each.
+const std::vector<std::pair<std::string, std::string>> kRealExports = {
+    {"wwiv", "wwiv/WWIV1.TXT"},
+    {"wwiv", "wwiv/WWIV3-clean.TXT"},
+    {"mystic", "mystic/MYSTIC.TXT"},
+    {"synchronet", "synchronet/DOOM.TXT"},
+    {"synchronet-json", "synchronet/DOOM.JSON"},
+    {"enigma-descript", "enigma-current/DESCRIPT.ION"},
+    {"enigma-template", "enigma-current/LIST-DEFAULT-TEMPLATE.TXT"},
+    {"enigma-template", "enigma-current/LIST-ONE-LINE-TEMPLATE.TXT"},
+    {"enigma-template", "enigma-before-2026-04-23/LIST-DEFAULT-TEMPLATE.TXT"},
+    {"enigma-template", "enigma-before-2026-04-23/LIST-ONE-LINE-TEMPLATE.TXT"},
+};
+
+// Writes each real export under `exports` as a board-listing fuzzer input, named after its
+// format's seed key and its place in kRealExports.
+void writeRealExportSeeds(const std::string& directory, const std::string& exports) {
+  for (size_t i = 0; i < kRealExports.size(); ++i) {
+    const board_listing::ExportFormat* format = board_listing::formatByName(kRealExports[i].first);
+    if (format == nullptr) {
+      std::fprintf(stderr, "make_seeds: no export format %s\n", kRealExports[i].first.c_str());
+      std::exit(1);
+    }
+    test_support::writeFile(directory + "/real-" + format->seedKey + "-" + std::to_string(i),
+                            std::string(1, format->seedKey) +
+                                test_support::readFile(exports + "/" + kRealExports[i].second));
+  }
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_seeds DIRECTORY\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_seeds DIRECTORY [BOARD-EXPORTS]\n");
     return 2;
   }
   std::string top = argv[1];
@@ -259,5 +290,6 @@ int main(int argc, char** argv) {
   };
   writeSeeds(top + "/list", lists);
   writeExportSeeds(top + "/board_listing", boardExports(descriptions));
+  if (argc == 3) writeRealExportSeeds(top + "/board_listing", argv[2]);
   return 0;
 }

@@ -361,6 +361,10 @@ TEST(EnigmaList, OwnEntryTemplateBeforeAndAfterItsCut) {
        defaultEntry("EMPTY.ZIP", "1 B", "    \r\n", "\r\n\r\n"),
        {},
        false},
+      {"a line of fewer spaces than the indentation",
+       defaultEntry("KEEP.ZIP", "670 B", "    first\r\n  \r\n    third\r\n    \r\n", "\r\n\r\n"),
+       {"first", "", "third"},
+       false},
   };
   for (const Case& testCase : cases) {
     Conversion conversion = readWith(readEnigmaTemplateList, templateHeader(1) + testCase.entry);
