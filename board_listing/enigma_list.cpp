@@ -256,7 +256,6 @@ void beginOneLineFile(Conversion& conversion, OneLineReader& reader, const Templ
         "field, so where the name begins cannot be told";
   }
   noteLineFault(file, line);
-  checkName(file);
   addDescriptionText(file, text.substr(descriptionStart), ControlBytes::textual,
                      kEnigmaDescriptionLimit, kBoard);
 }
@@ -342,7 +341,6 @@ void readEnigmaDescriptIon(const std::string& bytes, Conversion& conversion) {
     }
     ++records;
     file.name = text.substr(1, closing - 1);
-    checkName(file);
     std::string description = text.substr(start, text.size() - kRecordTail - start);
     if (description.size() > kEnigmaDescriptionLimit) {
       file.fault = "a description of " + std::to_string(description.size()) +

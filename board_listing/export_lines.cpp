@@ -91,11 +91,10 @@ void addDescriptionText(ListedFile& file, const std::string& text, ControlBytes 
   }
 }
 
-void checkName(ListedFile& file) {
-  size_t bad = forbiddenByte(file.name, ControlBytes::none);
-  if (bad < file.name.size() && file.fault.empty()) {
-    file.fault = forbiddenByteFault(static_cast<unsigned char>(file.name[bad]));
-  }
+std::string nameFault(const std::string& name) {
+  size_t bad = forbiddenByte(name, ControlBytes::none);
+  return bad < name.size() ? forbiddenByteFault(static_cast<unsigned char>(name[bad]))
+                           : std::string();
 }
 
 ListedFile& beginFile(Conversion& conversion, FileInProgress& current, size_t line) {

@@ -52,8 +52,8 @@ std::string byteName(unsigned char byte);
 void addDescriptionText(ListedFile& file, const std::string& text, ControlBytes allowed,
                         size_t limit, const char* board);
 
-// Makes a name that holds a byte below 0x20 the file's fault.
-void checkName(ListedFile& file);
+// Why `name` cannot stand in the listing (a byte below 0x20 in it), empty when it can.
+std::string nameFault(const std::string& name);
 
 // The file being read, from its first line up to the next file's.
 struct FileInProgress {

@@ -1,5 +1,6 @@
 #include "board_listing/listed_file.h"
 
+#include "board_listing/export_lines.h"
 #include "board_listing/listing_writer.h"
 
 namespace board_listing {
@@ -35,8 +36,10 @@ void skipFile(Conversion& conversion, size_t line, const std::string& name,
 
 void takeFile(Conversion& conversion, const ListedFile& file) {
   ++conversion.filesRead;
-  if (!file.fault.empty()) {
-    skipFile(conversion, file.line, file.name, file.fault);
+  // Every reader's names pass the same test here.
+  std::string fault = file.fault.empty() ? nameFault(file.name) : file.fault;
+  if (!fault.empty()) {
+    skipFile(conversion, file.line, file.name, fault);
     return;
   }
   if (file.name.size() >= kListingDescriptionColumn) {

@@ -102,7 +102,6 @@ bool readBase(MysticReader& reader, const ExportLine& nameLine) {
     FileInProgress current;
     ListedFile& file = beginFile(result, current, line.number);
     file.name = line.text;
-    checkName(file);
     ExportLine sizeLine;
     if (!takeLine(reader, sizeLine)) return false;
     std::string rest;

@@ -256,7 +256,6 @@ ListedFile listFile(const FileFields& fields, size_t line) {
     file.fault = "a file without a name";
     return file;
   }
-  checkName(file);
   std::string text =
       fields.hasExtendedDescription ? fields.extendedDescription : fields.description;
   if (fields.hasExtendedDescription && !text.empty() && text[0] == '\n') text.erase(0, 1);

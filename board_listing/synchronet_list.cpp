@@ -89,7 +89,6 @@ void readSynchronetList(const std::string& bytes, Conversion& conversion) {
       file.fault = "not a file line of a Synchronet list (name, size, date, description)";
       continue;
     }
-    checkName(file);
     if (line.text.size() > kDescriptionStart) {
       addDescriptionText(file, line.text.substr(kDescriptionStart), ControlBytes::textual,
                          kSynchronetDescriptionLimit, kBoard);

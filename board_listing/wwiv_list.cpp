@@ -84,7 +84,6 @@ void readWwivList(const std::string& bytes, Conversion& conversion) {
       file.fault = "a line without a file name";
       continue;
     }
-    checkName(file);
     if (!firstLine.empty()) {
       addDescriptionText(file, firstLine, ControlBytes::textual, kWwivFurtherLineLimit, kBoard);
     }
