@@ -510,14 +510,21 @@ TEST(ListingWriter, FirstLineAndSkippedNames) {
   tooLong.line = 9;
   takeFile(conversion, exact);
   takeFile(conversion, tooLong);
-  EXPECT_EQ(conversion.filesRead, 2u);
+  // Whatever the reader let through, a byte below 0x20 in a name leaves the file out.
+  ListedFile controlByte;
+  controlByte.name = std::string("A\0B.ZIP", 7);
+  controlByte.line = 12;
+  takeFile(conversion, controlByte);
+  EXPECT_EQ(conversion.filesRead, 3u);
   EXPECT_EQ(writeListing(conversion, "WWIV file list"),
             "WWIV file list, converted by board-listing\r\n" + exact.name + "first\r\n" +
                 std::string(33, ' ') + "\r\n" + std::string(33, ' ') + "third\r\n");
   EXPECT_EQ(conversion.notices,
-            Lines{"line 9: skipped " + tooLong.name +
-                  ": its name is longer than 33 characters, so its description cannot start "
-                  "in column 34"});
+            (Lines{"line 9: skipped " + tooLong.name +
+                       ": its name is longer than 33 characters, so its description cannot start "
+                       "in column 34",
+                   "line 12: skipped A?B.ZIP: it holds the byte 0x00, which cannot stand in a "
+                   "listing line"}));
 }
 
 }  // namespace
