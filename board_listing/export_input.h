@@ -1,5 +1,4 @@
-// Reading the whole export, from a file or from standard input, and the words for an error of
-// the platform.
+// Reading the whole export, from a file or from standard input.
 #ifndef BOARD_LISTING_EXPORT_INPUT_H
 #define BOARD_LISTING_EXPORT_INPUT_H
 
@@ -10,15 +9,18 @@ namespace board_listing {
 // No board's export of one file area comes near this size; a larger input is not one.
 constexpr size_t kExportSizeLimit = 256u * 1024u * 1024u;
 
-// The name that messages give the export at `path`: the path, or "standard input" when empty.
-std::string shownName(const std::string& path);
+// Why the export could not be read: the platform's error, or a size beyond kExportSizeLimit.
+struct InputFailure {
+  int platformError = 0;
+  bool tooLarge = false;
+};
 
-// "NAME: the platform's words for `error`".
-std::string platformProblem(const std::string& name, int error);
+inline bool failed(const InputFailure& failure) {
+  return failure.platformError != 0 || failure.tooLarge;
+}
 
-// Reads all of `path` (standard input when empty) into `bytes`. Returns the reason when it
-// cannot, else an empty text.
-std::string readExportBytes(const std::string& path, std::string& bytes);
+// Reads all of `path` (standard input when empty) into `bytes`.
+InputFailure readExportBytes(const std::string& path, std::string& bytes);
 
 }  // namespace board_listing
 

@@ -26,9 +26,22 @@ constexpr int kStatusBadCommandLine = 2;
 constexpr char kVersionText[] = "board-listing " BRISKA_QUILLOR_VERSION "\n";
 // Temporary names tried beside the listing before giving up: another run may hold one.
 constexpr unsigned kTemporaryNames = 10;
+constexpr size_t kReasonCapacity = 256;
 
 // Where the listing goes; program-lifetime, since it holds a 64 KB buffer.
 file_io::TextFile listingFile;
+
+// The name that messages give the export at `path`: the path, or "standard input" when empty.
+std::string shownName(const std::string& path) {
+  return path.empty() ? std::string("standard input") : path;
+}
+
+// "NAME: the platform's words for `error`".
+std::string platformProblem(const std::string& name, int error) {
+  char reason[kReasonCapacity];
+  platform::describeError(error, reason, sizeof reason);
+  return name + ": " + reason;
+}
 
 void report(const std::string& message) {
   std::string line = "board-listing: " + message + "\n";
@@ -94,9 +107,14 @@ std::string replaceListing(const std::string& path, const ExportFormat* format,
 // Reads, converts and writes; returns the exit status.
 int convert(const Options& options) {
   std::string bytes;
-  std::string problem = readExportBytes(options.path, bytes);
-  if (!problem.empty()) {
-    report(problem);
+  InputFailure input = readExportBytes(options.path, bytes);
+  if (input.tooLarge) {
+    report(shownName(options.path) + " is larger than " + std::to_string(kExportSizeLimit) +
+           " bytes, more than any board's export of a file area");
+    return kStatusBadExport;
+  }
+  if (failed(input)) {
+    report(platformProblem(shownName(options.path), input.platformError));
     return kStatusBadExport;
   }
   Conversion check;
@@ -116,7 +134,7 @@ int convert(const Options& options) {
     }
     return kStatusDone;
   }
-  problem = replaceListing(options.outputPath, format, bytes);
+  std::string problem = replaceListing(options.outputPath, format, bytes);
   if (!problem.empty()) {
     report(problem + "; " + options.outputPath + " is left as it was");
     return kStatusBadExport;
