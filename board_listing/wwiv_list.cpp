@@ -16,16 +16,22 @@ const std::string kAreaPrefix = "File Area: ";
 const std::string kAreaCountStart = " (";
 const std::string kAreaCountEnd = " files)";
 const std::string kColumnTitles = "#Num File Name   Description";
+const std::string kHeaderWarning = "WARNING: Header doesn't match header:";
 
-// Checks the four header lines and reads the area's count of files from the first.
+// Checks the four header lines and reads the area's count of files from the first. When the
+// area's own header disagrees with its count of files, WWIV says so on a line of its own before
+// the column titles; the count in the first line is the files it lists.
 bool readHeader(LineCursor& cursor, size_t& stated) {
   ExportLine area;
   ExportLine empty;
   ExportLine titles;
   ExportLine rule;
-  return nextLine(cursor, area) && parseWwivAreaLine(area.text, stated) &&
-         nextLine(cursor, empty) && empty.text.empty() && nextLine(cursor, titles) &&
-         titles.text == kColumnTitles && nextLine(cursor, rule) &&
+  if (!nextLine(cursor, area) || !parseWwivAreaLine(area.text, stated) ||
+      !nextLine(cursor, empty) || !empty.text.empty() || !nextLine(cursor, titles)) {
+    return false;
+  }
+  if (startsWith(titles.text, kHeaderWarning) && !nextLine(cursor, titles)) return false;
+  return titles.text == kColumnTitles && nextLine(cursor, rule) &&
          rule.text == std::string(kRuleLength, '=');
 }
 

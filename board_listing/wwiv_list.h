@@ -1,7 +1,8 @@
 // WWIV's file list (wwivutil files list --ext): 4 header lines, the first "File Area: NAME
 // (N files)"; then per file "#", its number left-aligned in 3, a space, the name left-aligned
 // in 12, a space and the description's first line (column 19); each further line 18 spaces and
-// the text. LF line ends. WWIV keeps what an uploader's FILE_ID.DIZ holds, a bare CR or a
+// the text. LF line ends. A line "WARNING: Header doesn't match header:..." may stand before the
+// column titles. WWIV keeps what an uploader's FILE_ID.DIZ holds, a bare CR or a
 // Ctrl-Z too, and cuts a line at a NUL.
 #ifndef BOARD_LISTING_WWIV_LIST_H
 #define BOARD_LISTING_WWIV_LIST_H

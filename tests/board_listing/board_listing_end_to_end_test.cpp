@@ -662,7 +662,11 @@ TEST(BoardListingNightly, WhatEachPackageWritesOfAnOddUpload) {
   BoardFile zero = {"ZERO.TXT", "0", "12/24/26", {"nothing in it"}};
   std::string footer = board_exports::synchronetList({zero}, "0");
   footer.replace(footer.find("0 bytes in 1 files"), 18, "1 files");
+  // WWIV warns of an area whose own header disagrees with its count of files, and lists them.
+  std::string warned = board_exports::wwivList("Doom", {keep});
+  warned.insert(warned.find("#Num"), "WARNING: Header doesn't match header:2 vs. size:1\n");
   const std::vector<Case> cases = {
+      {"a WWIV area whose header disagrees with its files", "wwiv", warned, {lower(keep)}},
       {"a WWIV area with a bare CR and a Ctrl-Z DIZ",
        "wwiv",
        wwiv,
