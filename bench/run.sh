@@ -62,7 +62,7 @@ freedoom2=/usr/share/games/doom/freedoom2.wad
 say "Building in $build"
 build_log=$(mktemp)
 if ! { cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release &&
-  cmake --build "$build" --target briska quillor; } > "$build_log" 2>&1; then
+  cmake --build "$build" --target briska quillor board-listing; } > "$build_log" 2>&1; then
   cat "$build_log" >&2
   rm -f "$build_log"
   fail "the build failed"
@@ -71,6 +71,7 @@ rm -f "$build_log"
 g++ -O2 -Wall -Wextra -o "$build/bench_timer" "$bench/timer.cpp"
 briska=$build/wad_description/briska
 quillor=$build/wad_list/quillor
+board_listing=$build/board_listing/board-listing
 timer=$build/bench_timer
 
 # ---------------------------------------------------------------------------------------------
@@ -275,6 +276,17 @@ peak briska "(c) $huge_lumps lumps" "$work/upload" "$briska" "$wad_c"
 peak briska "(e) $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP" "$work/upload" "$briska" "$wad_e"
 peak quillor "listing, $(($(stat -c %s "$listing_small") / 1000000)) MB" "$work/list-small" "$quillor"
 peak quillor "$listing_label" "$work/list" "$quillor"
+# board-listing on the same files as Synchronet's text list ("%-12s %10u %-8s %s", further
+# lines as they are, LF line ends, the footer line): it holds the export once and writes the
+# listing as it reads, so its peak follows the export's size and stays below twice it.
+synchronet_list=$work/synchronet.txt
+awk 'NR > 1 { sub(/\r$/, "")
+       if (substr($0, 1, 1) == " ") { print; next }
+       day = substr($0, 24, 8); gsub(/-/, "/", day); files++
+       printf "%-12s %10s %-8s %s\n", substr($0, 1, 12), substr($0, 14, 9), day, substr($0, 34) }
+     END { printf "1M bytes in %d files\n", files }' "$listing" > "$synchronet_list"
+peak board-listing "Synchronet list, $(($(stat -c %s "$synchronet_list") / 1000000)) MB" "$work" \
+  "$board_listing" --format synchronet --output "$work/synchronet.lst" "$synchronet_list"
 
 # ---------------------------------------------------------------------------------------------
 # Instruction counts (callgrind): per directory entry for briska, per listing byte for quillor.

@@ -4,6 +4,8 @@
 
 #include "console/console_output.h"
 
+namespace board_listing {
+
 namespace {
 
 constexpr unsigned char kFirstUpperByte = 0x80;
@@ -75,3 +77,5 @@ Utf8Conversion utf8ToCodePage437(const std::string& utf8) {
   }
   return result;
 }
+
+}  // namespace board_listing

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace board_listing {
+
 enum class Utf8Outcome {
   converted,   // every character has its code page 437 byte
   unmappable,  // well-formed, but `unmappedCharacter` has no code page 437 byte
@@ -21,5 +23,7 @@ struct Utf8Conversion {
 // Converts a line of UTF-8 (shortest forms only, no surrogates) to code page 437, one byte per
 // character, so that columns count characters.
 Utf8Conversion utf8ToCodePage437(const std::string& utf8);
+
+}  // namespace board_listing
 
 #endif

@@ -1,32 +1,49 @@
 #include "board_listing/enigma_list.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "board_listing/code_page.h"
 #include "board_listing/export_lines.h"
+
+namespace board_listing {
 
 namespace {
 
 constexpr char kBoard[] = "ENiGMA";
 constexpr char kQuote = '"';
 constexpr char kRecordEnd = 0x04;
+constexpr char kCarriageReturn = '\r';
 // After the record end byte comes one more byte before the line end.
 constexpr size_t kRecordTail = 2;
 const std::string kEscapedBreak = "\\n";
 
-// The template list's entry: the name padded to 14, the size right-aligned in 14, 5 spaces.
+// The one-line template's entry: the name padded to 14, the size right-aligned in 14, 5 spaces.
 constexpr size_t kNameWidth = 14;
 constexpr size_t kSizeWidth = 14;
 const std::string kGap(5, ' ');
 constexpr size_t kIndent = 33;
+
+// ENiGMA's own entry template: the name in 32 (cut to 33), 2 spaces, the size with its unit in
+// 8 (cut to 7), 2 spaces, the upload time; the description indented by 4.
+constexpr size_t kDefaultNameWidth = 32;
+constexpr size_t kDefaultNameLimit = 33;
+constexpr size_t kDefaultSizeWidth = 8;
+const std::string kDefaultGap(2, ' ');
+constexpr size_t kDefaultIndent = 4;
+const std::string kTagsPrefix = "tags: ";
+const std::string kHashPrefix = "sha1: ";
+// Empty lines after a whole description: its own last line break, then the template's.
+constexpr size_t kEmptyLinesAfterWhole = 2;
+
 constexpr size_t kRuleLength = 79;
 constexpr size_t kHeaderLines = 11;
 const std::string kRule(kRuleLength, '-');
 const std::string kExportTitle = " File Base List Export - Generated ";
 const std::string kTotalPrefix = "Total Files: ";
-// The first line of a description that briska wrote; the lines after it carry the game.
-const std::string kGeneratedFirstLine = "\xFE WAD Filename    : ";
+
+const char kCutNotice[] =
+    ": ENiGMA cut the end of its description (its versions from 2026-04-23 on cut 2n - 1 "
+    "characters off a description of n line breaks); listed as far as it survives";
 
 std::string characterName(uint32_t character) {
   char text[16];
@@ -34,9 +51,12 @@ std::string characterName(uint32_t character) {
   return text;
 }
 
-// Checks the template list's 11 header lines and reads the file count from them.
-bool readTemplateHeader(const std::vector<ExportLine>& lines, size_t& stated) {
-  if (lines.size() < kHeaderLines) return false;
+// Checks the list export's 11 header lines and reads the file count from them.
+bool readTemplateHeader(LineCursor& cursor, size_t& stated) {
+  ExportLine lines[kHeaderLines];
+  for (ExportLine& line : lines) {
+    if (!nextLine(cursor, line)) return false;
+  }
   const std::string& total = lines[8].text;
   return lines[0].text == kRule && lines[1].text.find(kExportTitle) != std::string::npos &&
          lines[2].text.empty() && lines[3].text == "Search Criteria:" &&
@@ -49,28 +69,234 @@ bool readTemplateHeader(const std::vector<ExportLine>& lines, size_t& stated) {
          lines[9].text == kRule && lines[10].text.empty();
 }
 
-// The file that the template list's lines from `first` up to `end` show, all in code page 437.
-bool readTemplateFile(const std::vector<std::string>& text, const std::vector<ExportLine>& lines,
-                      size_t first, size_t end, ListedFile& file, Conversion& conversion) {
-  size_t descriptionStart = 0;
-  if (!parseTemplateFileLine(text[first], file, descriptionStart)) {
-    failAt(conversion, lines[first].number, "a line without a file name");
-    return false;
+// A line of the list export's body in code page 437. ENiGMA breaks its own lines at every CR,
+// so a bare CR is where the cut end of a description left its line: the text after it is a line
+// of its own.
+struct TemplateLine {
+  std::string text;
+  size_t number = 0;
+  bool endedByCarriageReturn = false;
+  std::string fault;  // the text is not UTF-8, or holds a character code page 437 lacks
+};
+
+struct TemplateCursor {
+  LineCursor lines;
+  std::string rest;  // the text after a bare CR, still to be read
+  bool hasRest = false;
+  size_t restNumber = 0;  // the export line it stands on
+};
+
+bool nextTemplateLine(TemplateCursor& cursor, TemplateLine& line) {
+  std::string raw;
+  if (cursor.hasRest) {
+    raw.swap(cursor.rest);
+    cursor.hasRest = false;
+    line.number = cursor.restNumber;
+  } else {
+    ExportLine exportLine;
+    if (!nextLine(cursor.lines, exportLine)) return false;
+    raw.swap(exportLine.text);
+    line.number = exportLine.number;
   }
-  file.line = lines[first].number;
-  file.description.push_back(text[first].substr(descriptionStart));
-  for (size_t i = first + 1; i < end; ++i) file.description.push_back(text[i].substr(kIndent));
-  // A description that ends with a line break leaves one more line of the bare indent: it is
-  // that line break, not a line of the description.
-  if (end - first > 1 && text[end - 1].size() == kIndent) file.description.pop_back();
-  if (file.description.size() == 1 && file.description[0].empty()) file.description.clear();
-  for (size_t i = 0; i < file.description.size(); ++i) {
-    if (!checkDescriptionLength(file.description[i], kEnigmaDescriptionLimit, kBoard,
-                                lines[first + i].number, conversion)) {
-      return false;
-    }
+  size_t carriageReturn = raw.find(kCarriageReturn);
+  line.endedByCarriageReturn = carriageReturn != std::string::npos;
+  if (line.endedByCarriageReturn) {
+    cursor.rest = raw.substr(carriageReturn + 1);
+    cursor.hasRest = !cursor.rest.empty();
+    cursor.restNumber = line.number;
+    raw.resize(carriageReturn);
+  }
+  Utf8Conversion converted = utf8ToCodePage437(raw);
+  line.fault.clear();
+  if (converted.outcome == Utf8Outcome::malformed) {
+    line.fault = "bytes that are not UTF-8 at byte " + std::to_string(converted.malformedAt + 1);
+  } else if (converted.outcome == Utf8Outcome::unmappable) {
+    line.fault = "its text holds " + characterName(converted.unmappedCharacter) +
+                 ", which code page 437 has no byte for";
+  }
+  line.text.swap(converted.text);
+  return true;
+}
+
+bool peekTemplateLine(const TemplateCursor& cursor, TemplateLine& line) {
+  TemplateCursor ahead = cursor;
+  return nextTemplateLine(ahead, line);
+}
+
+void noteLineFault(ListedFile& file, const TemplateLine& line) {
+  if (!line.fault.empty() && file.fault.empty()) file.fault = line.fault;
+}
+
+bool isSizeWithUnit(const std::string& field) {
+  std::string text = trimRight(field);
+  size_t digits = text.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string::npos) return false;
+  if (text[digits] == '.') {
+    size_t fraction = text.find_first_not_of("0123456789", digits + 1);
+    if (fraction == digits + 1 || fraction == std::string::npos) return false;
+    digits = fraction;
+  }
+  if (text[digits] != ' ' || digits + 1 == text.size()) return false;
+  for (size_t i = digits + 1; i < text.size(); ++i) {
+    if (text[i] < 'A' || text[i] > 'Z') return false;
   }
   return true;
+}
+
+// Passes over the lines up to the end of an entry of ENiGMA's own template, after a line that
+// is not laid out so: up to and with the empty line after "sha1: ".
+void skipDefaultEntry(TemplateCursor& cursor) {
+  TemplateLine line;
+  while (nextTemplateLine(cursor, line)) {
+    if (!startsWith(line.text, kHashPrefix)) continue;
+    TemplateLine after;
+    if (peekTemplateLine(cursor, after) && after.text.empty()) nextTemplateLine(cursor, after);
+    return;
+  }
+}
+
+// One file of ENiGMA's own template, from its first line on; `cut` tells whether ENiGMA cut
+// the end of its description's text.
+ListedFile readDefaultEntry(TemplateCursor& cursor, const TemplateLine& first, bool& cut) {
+  cut = false;
+  ListedFile file;
+  file.line = first.number;
+  if (!parseDefaultTemplateFileLine(first.text, file)) {
+    file.name.clear();
+    file.fault = "not the first line of a file in ENiGMA's own entry template";
+    skipDefaultEntry(cursor);
+    return file;
+  }
+  noteLineFault(file, first);
+  std::vector<TemplateLine> text;
+  TemplateLine line;
+  size_t emptyLines = 0;
+  bool laidOut = nextTemplateLine(cursor, line) && line.text.empty();
+  while (laidOut && peekTemplateLine(cursor, line) && !line.text.empty()) {
+    nextTemplateLine(cursor, line);
+    text.push_back(line);
+  }
+  while (laidOut && peekTemplateLine(cursor, line) && line.text.empty()) {
+    nextTemplateLine(cursor, line);
+    ++emptyLines;
+  }
+  laidOut = laidOut && nextTemplateLine(cursor, line) && startsWith(line.text, kTagsPrefix) &&
+            nextTemplateLine(cursor, line) && startsWith(line.text, kHashPrefix);
+  if (!laidOut) {
+    file.fault = "its lines are not laid out as ENiGMA's own entry template lays them out";
+    skipDefaultEntry(cursor);
+    return file;
+  }
+  if (peekTemplateLine(cursor, line) && line.text.empty()) nextTemplateLine(cursor, line);
+  // The line that the description's own last line break opens holds the indentation only, or
+  // what the cut left of it.
+  bool breakKept = !text.empty() && text.back().text.find_first_not_of(' ') == std::string::npos &&
+                   text.back().text.size() <= kDefaultIndent;
+  if (breakKept) text.pop_back();
+  for (const TemplateLine& descriptionLine : text) {
+    noteLineFault(file, descriptionLine);
+    // The indentation, or as much of it as a line that the cut shortened still holds.
+    size_t indent = descriptionLine.text.find_first_not_of(' ');
+    if (indent > kDefaultIndent) indent = kDefaultIndent;
+    if (indent > descriptionLine.text.size()) indent = descriptionLine.text.size();
+    addDescriptionText(file, descriptionLine.text.substr(indent), ControlBytes::textual,
+                       kEnigmaDescriptionLimit, kBoard);
+  }
+  // A whole description is followed by two empty lines; one means ENiGMA cut its end. When
+  // the cut took the last line break only (a bare CR is left) or what stood after it, the
+  // text is whole.
+  cut = emptyLines < kEmptyLinesAfterWhole && !breakKept && !text.empty() &&
+        !text.back().endedByCarriageReturn;
+  return file;
+}
+
+void readDefaultTemplate(TemplateCursor& cursor, Conversion& conversion) {
+  TemplateLine line;
+  while (nextTemplateLine(cursor, line)) {
+    bool cut = false;
+    ListedFile file = readDefaultEntry(cursor, line, cut);
+    if (cut && file.fault.empty()) {
+      notify(conversion, "line " + std::to_string(file.line) + ": " + file.name + kCutNotice);
+    }
+    takeFile(conversion, file);
+  }
+}
+
+// The files of the one-line template.
+struct OneLineReader {
+  FileInProgress current;
+  bool lastLineBareIndent = false;  // the file's last line held the indentation only
+};
+
+void endOneLineFile(Conversion& conversion, OneLineReader& reader) {
+  // A description that ends with a line break leaves one more line of the bare indent: it is
+  // that line break, not a line of the description.
+  std::vector<std::string>& description = reader.current.file.description;
+  if (reader.current.open && reader.lastLineBareIndent && !description.empty() &&
+      description.back().empty()) {
+    description.pop_back();
+  }
+  reader.lastLineBareIndent = false;
+  endFile(conversion, reader.current);
+}
+
+void beginOneLineFile(Conversion& conversion, OneLineReader& reader, const TemplateLine& line,
+                      const std::string& text, bool nameSure) {
+  endOneLineFile(conversion, reader);
+  ListedFile& file = beginFile(conversion, reader.current, line.number);
+  size_t descriptionStart = 0;
+  if (!parseTemplateFileLine(text, file, descriptionStart)) {
+    file.name = trimRight(text.substr(0, kNameWidth));
+    file.fault = "not the first line of a file (name, size, description)";
+    return;
+  }
+  if (!nameSure) {
+    file.fault =
+        "it starts where ENiGMA cut the description before it, and its name fills its "
+        "field, so where the name begins cannot be told";
+  }
+  noteLineFault(file, line);
+  addDescriptionText(file, text.substr(descriptionStart), ControlBytes::textual,
+                     kEnigmaDescriptionLimit, kBoard);
+}
+
+void readOneLineTemplate(TemplateCursor& cursor, Conversion& conversion) {
+  OneLineReader reader;
+  TemplateLine line;
+  while (nextTemplateLine(cursor, line)) {
+    size_t leading = line.text.find_first_not_of(' ');
+    if (leading == std::string::npos) leading = line.text.size();
+    if (leading >= kIndent) {
+      bool nameSure = true;
+      size_t glued = findGluedFileLine(line.text, kIndent, nameSure);
+      if (glued == std::string::npos) {
+        ExportLine further;
+        further.text = line.text;
+        further.number = line.number;
+        if (reader.current.open) noteLineFault(reader.current.file, line);
+        addFurtherLine(conversion, reader.current, further, kIndent, ControlBytes::textual,
+                       kEnigmaDescriptionLimit, kBoard);
+        reader.lastLineBareIndent = line.text.size() == kIndent;
+        continue;
+      }
+      // The cut end of a description, and the next file right after it.
+      if (reader.current.open) {
+        addDescriptionText(reader.current.file, line.text.substr(kIndent, glued - kIndent),
+                           ControlBytes::textual, kEnigmaDescriptionLimit, kBoard);
+        if (reader.current.file.fault.empty()) {
+          notify(conversion, "line " + std::to_string(reader.current.file.line) + ": " +
+                                 reader.current.file.name + kCutNotice);
+        }
+      }
+      beginOneLineFile(conversion, reader, line, line.text.substr(glued), nameSure);
+      continue;
+    }
+    // Fewer spaces than the indentation: what the cut left of the line break that ended the
+    // description before, and the next file, if any.
+    if (leading == line.text.size()) continue;
+    beginOneLineFile(conversion, reader, line, line.text.substr(leading), true);
+  }
+  endOneLineFile(conversion, reader);
 }
 
 }  // namespace
@@ -89,47 +315,55 @@ std::vector<std::string> splitEscapedLines(const std::string& text, bool& comple
     start = end + kEscapedBreak.size();
     if (start == text.size()) complete = true;
   }
+  // A description taken from a FILE_ID.DIZ ends with the written line break twice: the second
+  // opens no line either.
+  if (complete && lines.size() > 1 && lines.back().empty()) lines.pop_back();
   return lines;
 }
 
-Conversion readEnigmaDescriptIon(const std::string& bytes) {
-  Conversion result;
-  std::vector<ExportLine> lines = splitLines(bytes, ControlBytes::textual, result);
-  if (failed(result)) return result;
-  for (const ExportLine& line : lines) {
+void readEnigmaDescriptIon(const std::string& bytes, Conversion& conversion) {
+  LineCursor cursor = linesOf(bytes);
+  ExportLine line;
+  size_t records = 0;
+  while (nextLine(cursor, line)) {
     const std::string& text = line.text;
+    ListedFile file;
+    file.line = line.number;
     size_t closing = text.size() > 1 && text[0] == kQuote ? text.find(kQuote, 1) : 0;
-    if (closing == std::string::npos || closing <= 1) {
-      failAt(result, line.number, "a line without a file name in quotes");
-      return result;
+    size_t start = closing == std::string::npos ? 0 : closing + 2;
+    if (closing == std::string::npos || closing <= 1 || text.size() < start + kRecordTail ||
+        text[closing + 1] != ' ' || text[text.size() - kRecordTail] != kRecordEnd) {
+      file.fault =
+          "not a DESCRIPT.ION line of ENiGMA (\"NAME\", a space, the description, 0x04 and one "
+          "more byte)";
+      takeFile(conversion, file);
+      continue;
     }
-    size_t start = closing + 2;
-    if (text.size() < start + kRecordTail || text[closing + 1] != ' ' ||
-        text[text.size() - kRecordTail] != kRecordEnd) {
-      failAt(result, line.number,
-             "not a DESCRIPT.ION line of ENiGMA (\"NAME\", a space, the description, 0x04 and "
-             "one more byte)");
-      return result;
-    }
+    ++records;
+    file.name = text.substr(1, closing - 1);
     std::string description = text.substr(start, text.size() - kRecordTail - start);
     if (description.size() > kEnigmaDescriptionLimit) {
-      checkDescriptionLength(description, kEnigmaDescriptionLimit, kBoard, line.number, result);
-      return result;
+      file.fault = "a description of " + std::to_string(description.size()) +
+                   " characters; ENiGMA writes at most " + std::to_string(kEnigmaDescriptionLimit);
     }
-    ListedFile file;
-    file.name = text.substr(1, closing - 1);
-    file.line = line.number;
     bool complete = false;
-    file.description = splitEscapedLines(description, complete);
-    if (!complete) {
-      result.notices.push_back("line " + std::to_string(line.number) + ": " + file.name +
-                               ": its description does not end with a line break, as ENiGMA "
-                               "writes it; kept as it stands, its last line may have been cut "
-                               "by the board");
+    for (const std::string& descriptionLine : splitEscapedLines(description, complete)) {
+      addDescriptionText(file, descriptionLine, ControlBytes::textual, kEnigmaDescriptionLimit,
+                         kBoard);
     }
-    result.files.push_back(file);
+    if (!complete && file.fault.empty()) {
+      notify(conversion, "line " + std::to_string(line.number) + ": " + file.name +
+                             ": its description does not end with a line break, as ENiGMA "
+                             "writes it; kept as it stands, its last line may have been cut "
+                             "by the board");
+    }
+    takeFile(conversion, file);
   }
-  return result;
+  if (records == 0 && conversion.filesRead > 0) {
+    failAt(conversion, 0,
+           "no line is a DESCRIPT.ION line of ENiGMA (\"NAME\", a space, the description, 0x04 "
+           "and one more byte): not a DESCRIPT.ION");
+  }
 }
 
 bool parseTemplateFileLine(const std::string& line, ListedFile& file, size_t& descriptionStart) {
@@ -148,63 +382,62 @@ bool parseTemplateFileLine(const std::string& line, ListedFile& file, size_t& de
   return false;
 }
 
-Conversion readEnigmaTemplateList(const std::string& bytes) {
-  Conversion result;
-  std::vector<ExportLine> lines = splitLines(bytes, ControlBytes::textual, result);
-  if (failed(result)) return result;
+bool parseDefaultTemplateFileLine(const std::string& line, ListedFile& file) {
+  if (line.empty() || line[0] == ' ') return false;
+  for (size_t nameWidth = kDefaultNameWidth; nameWidth <= kDefaultNameLimit; ++nameWidth) {
+    size_t sizeStart = nameWidth + kDefaultGap.size();
+    size_t timeStart = sizeStart + kDefaultSizeWidth + kDefaultGap.size();
+    if (line.size() <= timeStart || line.compare(nameWidth, kDefaultGap.size(), kDefaultGap) != 0 ||
+        line.compare(timeStart - kDefaultGap.size(), kDefaultGap.size(), kDefaultGap) != 0 ||
+        !isSizeWithUnit(line.substr(sizeStart, kDefaultSizeWidth))) {
+      continue;
+    }
+    file.name = trimRight(line.substr(0, nameWidth));
+    // The size is given rounded, with its unit: the listing gives none.
+    file.size.clear();
+    if (nameWidth == kDefaultNameLimit) {
+      file.fault =
+          "its name fills the 33 characters that ENiGMA's template keeps of a name, so "
+          "it may be cut";
+    }
+    return true;
+  }
+  return false;
+}
+
+size_t findGluedFileLine(const std::string& line, size_t from, bool& nameSure) {
+  for (size_t gap = from + kNameWidth + kSizeWidth; gap + kGap.size() <= line.size(); ++gap) {
+    if (line.compare(gap, kGap.size(), kGap) != 0) continue;
+    std::string size;
+    if (!parseRightAlignedNumber(line.substr(gap - kSizeWidth, kSizeWidth), false, size)) continue;
+    size_t start = gap - kSizeWidth - kNameWidth;
+    if (line[start] == ' ') continue;
+    nameSure = trimRight(line.substr(start, kNameWidth)).size() < kNameWidth;
+    return start;
+  }
+  return std::string::npos;
+}
+
+void readEnigmaTemplateList(const std::string& bytes, Conversion& conversion) {
+  LineCursor lines = linesOf(bytes);
   size_t stated = 0;
   if (!readTemplateHeader(lines, stated)) {
-    failAt(result, 0,
+    failAt(conversion, 0,
            "the export does not begin with the 11 header lines of ENiGMA's list export (79 "
            "dashes, the title, the search criteria, \"Total Files: N / SIZE\", 79 dashes, an "
            "empty line): not that export, or cut short");
-    return result;
+    return;
   }
-  // Every line in code page 437, so that columns count characters.
-  std::vector<std::string> text(lines.size());
-  std::vector<uint32_t> unmapped(lines.size(), 0);
-  for (size_t i = kHeaderLines; i < lines.size(); ++i) {
-    Utf8Conversion converted = utf8ToCodePage437(lines[i].text);
-    if (converted.outcome == Utf8Outcome::malformed) {
-      failAt(result, lines[i].number,
-             "bytes that are not UTF-8 at byte " + std::to_string(converted.malformedAt + 1) +
-                 ": the file is not ENiGMA's list export, or it is damaged");
-      return result;
-    }
-    if (converted.outcome == Utf8Outcome::unmappable) unmapped[i] = converted.unmappedCharacter;
-    text[i] = converted.text;
+  TemplateCursor cursor;
+  cursor.lines = lines;
+  TemplateLine first;
+  ListedFile ignored;
+  if (peekTemplateLine(cursor, first) && parseDefaultTemplateFileLine(first.text, ignored)) {
+    readDefaultTemplate(cursor, conversion);
+  } else {
+    readOneLineTemplate(cursor, conversion);
   }
-  size_t found = 0;
-  size_t first = kHeaderLines;
-  while (first < lines.size()) {
-    if (startsWithSpaces(text[first], kIndent)) {
-      failAt(result, lines[first].number, "a description line before the first file name");
-      return result;
-    }
-    size_t end = first + 1;
-    while (end < lines.size() && startsWithSpaces(text[end], kIndent)) ++end;
-    ListedFile file;
-    if (!readTemplateFile(text, lines, first, end, file, result)) return result;
-    ++found;
-    uint32_t character = 0;
-    for (size_t i = first; i < end && character == 0; ++i) character = unmapped[i];
-    if (character != 0) {
-      skipFile(
-          result, file.line, file.name,
-          "its text holds " + characterName(character) + ", which code page 437 has no byte for");
-      first = end;
-      continue;
-    }
-    if (file.description.size() == 1 && startsWith(file.description[0], kGeneratedFirstLine)) {
-      result.notices.push_back(
-          "line " + std::to_string(file.line) + ": " + file.name +
-          ": only the first line of its generated description is in the export (ENiGMA "
-          "versions from 2026-04-23 on cut multi-line descriptions in this template), so "
-          "quillor cannot tell its game: use the DESCRIPT.ION export");
-    }
-    result.files.push_back(file);
-    first = end;
-  }
-  checkFileCount(stated, found, "the header line \"Total Files\"", result);
-  return result;
+  checkFileCount(stated, conversion.filesRead, "the header line \"Total Files\"", conversion);
 }
+
+}  // namespace board_listing

@@ -6,73 +6,72 @@
 #include "board_listing/synchronet_list.h"
 #include "board_listing/wwiv_list.h"
 
-const FormatName kFormatNames[] = {
-    {ExportFormat::synchronet, "synchronet", "Synchronet file list"},
-    {ExportFormat::synchronetJson, "synchronet-json", "Synchronet JSON file list"},
-    {ExportFormat::mystic, "mystic", "Mystic all-files list"},
-    {ExportFormat::wwiv, "wwiv", "WWIV file list"},
-    {ExportFormat::enigmaDescript, "enigma-descript", "ENiGMA DESCRIPT.ION"},
-    {ExportFormat::enigmaTemplate, "enigma-template", "ENiGMA list export"},
+namespace board_listing {
+
+const ExportFormat kExportFormats[] = {
+    {"synchronet", "Synchronet file list", "jsexec filelist.js text list", 's', readSynchronetList},
+    {"synchronet-json", "Synchronet JSON file list", "jsexec filelist.js -json -ext", 'j',
+     readSynchronetJson},
+    {"mystic", "Mystic all-files list", "mutil [GenerateAllFiles] list", 'm', readMysticList},
+    {"wwiv", "WWIV file list", "wwivutil files list --ext", 'w', readWwivList},
+    {"enigma-descript", "ENiGMA DESCRIPT.ION", "ENiGMA DESCRIPT.ION", 'd', readEnigmaDescriptIon},
+    {"enigma-template", "ENiGMA list export", "ENiGMA list export (UTF-8)", 't',
+     readEnigmaTemplateList},
 };
-const size_t kFormatCount = sizeof kFormatNames / sizeof kFormatNames[0];
+const size_t kExportFormatCount = sizeof kExportFormats / sizeof kExportFormats[0];
 
-bool formatByName(const std::string& name, ExportFormat& format) {
-  for (const FormatName& entry : kFormatNames) {
-    if (name == entry.name) {
-      format = entry.format;
-      return true;
-    }
+const char kAnyFormatName[] = "auto";
+const char kEmptyExportBoard[] = "Empty export";
+
+const ExportFormat* formatByName(const std::string& name) {
+  for (const ExportFormat& format : kExportFormats) {
+    if (name == format.name) return &format;
   }
-  return false;
+  return nullptr;
 }
 
-const FormatName& formatName(ExportFormat format) {
-  for (const FormatName& entry : kFormatNames) {
-    if (entry.format == format) return entry;
+const ExportFormat* formatBySeedKey(char key) {
+  for (const ExportFormat& format : kExportFormats) {
+    if (key == format.seedKey) return &format;
   }
-  return kFormatNames[0];
+  return nullptr;
 }
 
-Conversion readExportOfAnyFormat(const std::string& bytes, ExportFormat& format) {
-  Conversion fitting;
+std::string formatNames() {
+  std::string names;
+  for (const ExportFormat& format : kExportFormats) {
+    names += (names.empty() ? "" : ", ") + std::string(format.name);
+  }
+  return names;
+}
+
+const ExportFormat* formatOfExport(const std::string& bytes, Conversion& conversion) {
+  if (bytes.empty()) {
+    notify(conversion, "the export is empty: an empty listing (--format auto)");
+    return nullptr;
+  }
+  const ExportFormat* fitting = nullptr;
   std::string names;
   size_t fits = 0;
-  for (const FormatName& entry : kFormatNames) {
-    Conversion conversion = readExport(entry.format, bytes);
-    if (failed(conversion)) continue;
-    names += (fits == 0 ? "" : ", ") + std::string(entry.name);
-    if (++fits == 1) {
-      fitting = conversion;
-      format = entry.format;
-    }
+  for (const ExportFormat& format : kExportFormats) {
+    Conversion trial;
+    trial.keepFiles = false;
+    format.read(bytes, trial);
+    if (failed(trial)) continue;
+    names += (fits == 0 ? "" : ", ") + std::string(format.name);
+    if (++fits == 1) fitting = &format;
   }
-  Conversion result;
   if (fits == 0) {
-    failAt(result, 0, "the export fits none of the formats; give --format NAME to see why");
-  } else if (fits > 1) {
-    failAt(result, 0, "the export fits more than one format (" + names + "); give --format NAME");
-  } else {
-    result = fitting;
-    result.notices.insert(result.notices.begin(),
-                          "the export is read as " + names + " (--format auto)");
+    failAt(conversion, 0, "the export fits none of the formats; give --format NAME to see why");
+    return nullptr;
   }
-  return result;
+  if (fits > 1) {
+    failAt(conversion, 0,
+           "the export fits more than one format (" + names + "); give --format NAME");
+    return nullptr;
+  }
+  notify(conversion, "the export is read as " + names + " (--format auto)");
+  return fitting;
 }
 
-Conversion readExport(ExportFormat format, const std::string& bytes) {
-  switch (format) {
-    case ExportFormat::synchronet:
-      return readSynchronetList(bytes);
-    case ExportFormat::synchronetJson:
-      return readSynchronetJson(bytes);
-    case ExportFormat::mystic:
-      return readMysticList(bytes);
-    case ExportFormat::wwiv:
-      return readWwivList(bytes);
-    case ExportFormat::enigmaDescript:
-      return readEnigmaDescriptIon(bytes);
-    case ExportFormat::enigmaTemplate:
-      return readEnigmaTemplateList(bytes);
-  }
-  return Conversion();
-}
+}  // namespace board_listing

@@ -1,4 +1,6 @@
-// The board exports the converter reads, by the names the command line gives them.
+// The board exports the converter reads: one row per format, from which the command line's
+// names, --help and the fuzzer's choice of format all come. Adding a format is one reader and
+// one row.
 #ifndef BOARD_LISTING_EXPORT_FORMAT_H
 #define BOARD_LISTING_EXPORT_FORMAT_H
 
@@ -7,33 +9,41 @@
 
 #include "board_listing/listed_file.h"
 
-enum class ExportFormat {
-  synchronet,
-  synchronetJson,
-  mystic,
-  wwiv,
-  enigmaDescript,
-  enigmaTemplate
-};
+namespace board_listing {
 
-struct FormatName {
-  ExportFormat format;
+struct ExportFormat {
   const char* name;   // as --format takes it
   const char* board;  // as the listing's header line names the export
+  const char* help;   // what --help says of it
+  char seedKey;       // the fuzzer input's first byte that chooses it, and its seed file's name
+  // Reads the whole export `bytes` into the conversion.
+  void (*read)(const std::string& bytes, Conversion& conversion);
 };
 
-extern const FormatName kFormatNames[];
-extern const size_t kFormatCount;
+extern const ExportFormat kExportFormats[];
+extern const size_t kExportFormatCount;
 
-// The format called `name`; false when there is none.
-bool formatByName(const std::string& name, ExportFormat& format);
-const FormatName& formatName(ExportFormat format);
+// The name --format takes for "the one format the export fits".
+extern const char kAnyFormatName[];
 
-// Reads the whole export `bytes` as `format`.
-Conversion readExport(ExportFormat format, const std::string& bytes);
+// The header line's name for an empty export read with --format auto, which every format
+// reads as a file area without files.
+extern const char kEmptyExportBoard[];
 
-// Reads `bytes` as every format in turn and gives the reading of the one format it fits, with a
-// notice that names it; a fault when it fits none or more than one. `format` gets the format.
-Conversion readExportOfAnyFormat(const std::string& bytes, ExportFormat& format);
+// The format called `name`; nullptr when there is none.
+const ExportFormat* formatByName(const std::string& name);
+
+// The format whose seed key is `key`; nullptr when there is none.
+const ExportFormat* formatBySeedKey(char key);
+
+// The formats' names, joined by ", ".
+std::string formatNames();
+
+// Reads `bytes` as every format in turn, counting only, and gives the one format it fits, with
+// a notice in `conversion` that names it; a fault in `conversion` when it fits none or more
+// than one. An empty export gives nullptr without a fault: an empty listing.
+const ExportFormat* formatOfExport(const std::string& bytes, Conversion& conversion);
+
+}  // namespace board_listing
 
 #endif

@@ -1,46 +1,52 @@
 #include "board_listing/export_input.h"
 
-#include <cstdio>
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace board_listing {
 
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
 
-std::string readStream(std::FILE* stream, const std::string& shownName, std::string& bytes) {
-  char chunk[kChunk];
+InputFailure readAll(int fd, std::string& bytes) {
+  InputFailure failure;
+  unsigned char chunk[kChunk];
   while (true) {
-    size_t got = std::fread(chunk, 1, sizeof chunk, stream);
+    size_t got = 0;
+    failure.platformError = platform::readSome(fd, chunk, sizeof chunk, got);
+    if (failure.platformError != 0 || got == 0) return failure;
     if (bytes.size() + got > kExportSizeLimit) {
-      return shownName + " is larger than " + std::to_string(kExportSizeLimit) +
-             " bytes, more than any board's export of a file area";
+      failure.tooLarge = true;
+      return failure;
     }
-    bytes.append(chunk, got);
-    if (got < sizeof chunk) break;
+    bytes.append(reinterpret_cast<const char*>(chunk), got);
   }
-  if (std::ferror(stream)) return "cannot read " + shownName;
-  return std::string();
 }
 
 }  // namespace
 
-std::string shownName(const std::string& path) {
-  return path.empty() ? std::string("standard input") : path;
-}
-
-std::string readExportBytes(const std::string& path, std::string& bytes) {
+InputFailure readExportBytes(const std::string& path, std::string& bytes) {
   bytes.clear();
-  if (path.empty()) return readStream(stdin, shownName(path), bytes);
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
-  if (stream == nullptr) return "cannot open " + path;
-  std::string problem = readStream(stream, path, bytes);
-  std::fclose(stream);
-  return problem;
+  if (path.empty()) return readAll(platform::kStandardInput, bytes);
+  InputFailure failure;
+  if (path.find('\0') != std::string::npos) {
+    failure.platformError = platform::kErrorInvalidArgument;
+    return failure;
+  }
+  platform::FileHandle handle;
+  platform::EntryStatus status;
+  failure.platformError =
+      platform::openForReading(path.c_str(), platform::LinkRule::follow, handle, status);
+  if (failure.platformError == 0 && status.kind == platform::EntryKind::directory) {
+    failure.platformError = platform::kErrorIsDirectory;
+  }
+  if (failure.platformError != 0) return failure;
+  // The whole export is held once: room for all of a file of known size is taken at once.
+  if (status.kind == platform::EntryKind::regular && status.size <= kExportSizeLimit) {
+    bytes.reserve(static_cast<size_t>(status.size));
+  }
+  return readAll(handle.fd, bytes);
 }
 
-std::string writeToStandardOutput(const std::string& listing) {
-  if (std::fwrite(listing.data(), 1, listing.size(), stdout) != listing.size() ||
-      std::fflush(stdout) != 0) {
-    return "cannot write the listing to standard output";
-  }
-  return std::string();
-}
+}  // namespace board_listing

@@ -4,17 +4,24 @@
 
 #include <string>
 
+namespace board_listing {
+
 // No board's export of one file area comes near this size; a larger input is not one.
 constexpr size_t kExportSizeLimit = 256u * 1024u * 1024u;
 
-// The name that messages give the export at `path`: the path, or "standard input" when empty.
-std::string shownName(const std::string& path);
+// Why the export could not be read: the platform's error, or a size beyond kExportSizeLimit.
+struct InputFailure {
+  int platformError = 0;
+  bool tooLarge = false;
+};
 
-// Reads all of `path` (standard input when empty) into `bytes`. Returns the reason when it
-// cannot, else an empty text.
-std::string readExportBytes(const std::string& path, std::string& bytes);
+inline bool failed(const InputFailure& failure) {
+  return failure.platformError != 0 || failure.tooLarge;
+}
 
-// Writes `listing` to standard output; returns the reason when it cannot, else an empty text.
-std::string writeToStandardOutput(const std::string& listing);
+// Reads all of `path` (standard input when empty) into `bytes`.
+InputFailure readExportBytes(const std::string& path, std::string& bytes);
+
+}  // namespace board_listing
 
 #endif

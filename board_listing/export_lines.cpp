@@ -2,35 +2,68 @@
 
 #include <cstdio>
 
+namespace board_listing {
+
 namespace {
 
 constexpr char kLineFeed = '\n';
 constexpr char kCarriageReturn = '\r';
-constexpr unsigned char kCtrlZ = 0x1A;
+constexpr char kCtrlZ = 0x1A;
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr size_t kMaxCountDigits = 9;
+constexpr size_t kGroupDigits = 3;
 
 // The first byte of `text` that the rule forbids, or text.size() when there is none.
 size_t forbiddenByte(const std::string& text, ControlBytes allowed) {
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char byte = static_cast<unsigned char>(text[i]);
     if (byte >= kFirstPrintable) continue;
-    if (allowed == ControlBytes::none || byte == 0 || byte == kCtrlZ ||
-        byte == static_cast<unsigned char>(kCarriageReturn) ||
-        byte == static_cast<unsigned char>(kLineFeed)) {
-      return i;
-    }
+    if (allowed == ControlBytes::none || byte == 0) return i;
   }
   return text.size();
 }
 
-void failOnByte(unsigned char byte, size_t line, Conversion& conversion) {
-  failAt(conversion, line,
-         "the byte " + byteName(byte) + ", which no board writes into this export: " +
-             "the file is not the export, or it is damaged");
+std::string forbiddenByteFault(unsigned char byte) {
+  return "it holds the byte " + byteName(byte) + ", which cannot stand in a listing line";
+}
+
+// Adds one line of the description, already free of CR and Ctrl-Z.
+void addLine(ListedFile& file, const std::string& text, ControlBytes allowed, size_t limit,
+             const char* board) {
+  if (!file.fault.empty()) return;
+  size_t bad = forbiddenByte(text, allowed);
+  if (bad < text.size()) {
+    file.fault = forbiddenByteFault(static_cast<unsigned char>(text[bad]));
+  } else if (text.size() > limit) {
+    file.fault = "a description line of " + std::to_string(text.size()) + " characters; " + board +
+                 " writes at most " + std::to_string(limit);
+  } else {
+    file.description.push_back(text);
+  }
 }
 
 }  // namespace
+
+LineCursor linesOf(const std::string& bytes) {
+  LineCursor cursor;
+  cursor.bytes = &bytes;
+  return cursor;
+}
+
+bool moreLines(const LineCursor& cursor) { return cursor.position < cursor.bytes->size(); }
+
+bool nextLine(LineCursor& cursor, ExportLine& line) {
+  const std::string& bytes = *cursor.bytes;
+  if (cursor.position >= bytes.size()) return false;
+  size_t end = bytes.find(kLineFeed, cursor.position);
+  if (end == std::string::npos) end = bytes.size();
+  size_t textEnd = end;
+  if (textEnd > cursor.position && bytes[textEnd - 1] == kCarriageReturn) --textEnd;
+  line.text.assign(bytes, cursor.position, textEnd - cursor.position);
+  line.number = ++cursor.number;
+  cursor.position = end + 1;
+  return true;
+}
 
 std::string byteName(unsigned char byte) {
   char text[8];
@@ -38,65 +71,53 @@ std::string byteName(unsigned char byte) {
   return text;
 }
 
-std::vector<ExportLine> splitLines(const std::string& bytes, ControlBytes allowed,
-                                   Conversion& conversion) {
-  std::vector<ExportLine> lines;
+void addDescriptionText(ListedFile& file, const std::string& text, ControlBytes allowed,
+                        size_t limit, const char* board) {
+  if (file.descriptionEnded) return;
   size_t start = 0;
-  while (start < bytes.size() && !failed(conversion)) {
-    size_t end = bytes.find(kLineFeed, start);
-    if (end == std::string::npos) end = bytes.size();
-    size_t textEnd = end;
-    if (textEnd > start && bytes[textEnd - 1] == kCarriageReturn) --textEnd;
-    ExportLine line;
-    line.text = bytes.substr(start, textEnd - start);
-    line.number = lines.size() + 1;
-    size_t bad = forbiddenByte(line.text, allowed);
-    if (bad < line.text.size()) {
-      failOnByte(static_cast<unsigned char>(line.text[bad]), line.number, conversion);
+  while (true) {
+    size_t end = text.find_first_of(allowed == ControlBytes::textual ? "\r\x1A" : "", start);
+    if (end == std::string::npos) {
+      addLine(file, text.substr(start), allowed, limit, board);
+      return;
     }
-    lines.push_back(line);
+    addLine(file, text.substr(start, end - start), allowed, limit, board);
+    if (text[end] == kCtrlZ) {
+      file.descriptionEnded = true;
+      return;
+    }
     start = end + 1;
+    if (start == text.size()) return;
   }
-  return lines;
 }
 
-bool checkTextBytes(const std::string& text, size_t line, Conversion& conversion) {
-  size_t bad = forbiddenByte(text, ControlBytes::textual);
-  if (bad == text.size()) return true;
-  failOnByte(static_cast<unsigned char>(text[bad]), line, conversion);
-  return false;
+std::string nameFault(const std::string& name) {
+  size_t bad = forbiddenByte(name, ControlBytes::none);
+  return bad < name.size() ? forbiddenByteFault(static_cast<unsigned char>(name[bad]))
+                           : std::string();
 }
 
-bool checkDescriptionLength(const std::string& text, size_t limit, const char* board, size_t line,
-                            Conversion& conversion) {
-  if (text.size() <= limit) return true;
-  failAt(conversion, line,
-         "a description line of " + std::to_string(text.size()) + " characters; " + board +
-             " writes at most " + std::to_string(limit) +
-             ": the file is not the export, or it is damaged");
-  return false;
+ListedFile& beginFile(Conversion& conversion, FileInProgress& current, size_t line) {
+  endFile(conversion, current);
+  current.file = ListedFile();
+  current.file.line = line;
+  current.open = true;
+  return current.file;
 }
 
-bool addFile(const ListedFile& file, size_t limit, const char* board, size_t line,
-             Conversion& conversion) {
-  if (!file.description.empty() &&
-      !checkDescriptionLength(file.description[0], limit, board, line, conversion)) {
-    return false;
+void endFile(Conversion& conversion, FileInProgress& current) {
+  if (current.open) takeFile(conversion, current.file);
+  current.open = false;
+}
+
+void addFurtherLine(Conversion& conversion, FileInProgress& current, const ExportLine& line,
+                    size_t indent, ControlBytes allowed, size_t limit, const char* board) {
+  if (!current.open) {
+    notify(conversion, "line " + std::to_string(line.number) +
+                           ": a description line before the first file name, left out");
+    return;
   }
-  conversion.files.push_back(file);
-  return true;
-}
-
-bool addFurtherLine(const ExportLine& line, size_t indent, size_t limit, const char* board,
-                    Conversion& conversion) {
-  if (conversion.files.empty()) {
-    failAt(conversion, line.number, "a description line before the first file name");
-    return false;
-  }
-  std::string text = line.text.substr(indent);
-  if (!checkDescriptionLength(text, limit, board, line.number, conversion)) return false;
-  conversion.files.back().description.push_back(text);
-  return true;
+  addDescriptionText(current.file, line.text.substr(indent), allowed, limit, board);
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) {
@@ -125,6 +146,25 @@ bool parseCount(const std::string& digits, size_t& count) {
     count = count * 10 + static_cast<size_t>(digit - '0');
   }
   return true;
+}
+
+bool parseGroupedCount(const std::string& text, size_t& count) {
+  if (text.find(',') == std::string::npos) return parseCount(text, count);
+  std::string digits;
+  size_t groupStart = 0;
+  while (true) {
+    size_t comma = text.find(',', groupStart);
+    size_t groupEnd = comma == std::string::npos ? text.size() : comma;
+    size_t length = groupEnd - groupStart;
+    // The first group holds one to three digits, every later one three.
+    if (length == 0 || length > kGroupDigits || (groupStart > 0 && length != kGroupDigits)) {
+      return false;
+    }
+    digits.append(text, groupStart, length);
+    if (comma == std::string::npos) break;
+    groupStart = comma + 1;
+  }
+  return parseCount(digits, count);
 }
 
 bool parseRightAlignedNumber(const std::string& field, bool commas, std::string& digits) {
@@ -158,3 +198,5 @@ void checkFileCount(size_t stated, size_t found, const char* where, Conversion& 
          std::string(where) + " counts " + std::to_string(stated) + " files, the export holds " +
              std::to_string(found) + ": the export is cut short or damaged");
 }
+
+}  // namespace board_listing

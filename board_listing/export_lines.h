@@ -1,4 +1,4 @@
-// The export as lines, and the small text tests that every format's reader shares.
+// The export as lines, and the small text rules that every format's reader shares.
 #ifndef BOARD_LISTING_EXPORT_LINES_H
 #define BOARD_LISTING_EXPORT_LINES_H
 
@@ -8,46 +8,70 @@
 
 #include "board_listing/listed_file.h"
 
+namespace board_listing {
+
 struct ExportLine {
   std::string text;   // without its line end
   size_t number = 0;  // counted from 1
 };
 
+// Reads the export's lines one at a time: a line ends at LF, a CR right before the LF belongs
+// to the line end, and a last line without a line end counts too. Copy the cursor to look
+// ahead.
+struct LineCursor {
+  const std::string* bytes = nullptr;
+  size_t position = 0;
+  size_t number = 0;  // of the line read last
+};
+
+LineCursor linesOf(const std::string& bytes);
+
+// Takes the next line into `line`; false at the end of the export.
+bool nextLine(LineCursor& cursor, ExportLine& line);
+
+// True when a line is left.
+bool moreLines(const LineCursor& cursor);
+
 // Which bytes a format's lines may hold besides printable text.
 enum class ControlBytes {
-  textual,  // anything but NUL, Ctrl-Z, and a CR or LF that does not end a line
-  none      // no byte below 0x20 at all (a board that deletes them from what it stores)
+  // anything but NUL: a board cuts its lines there. A bare CR inside a description line is the
+  // uploader's line end, and a Ctrl-Z the end of the uploader's text (see addDescriptionText).
+  textual,
+  none  // no byte below 0x20 at all (a board that deletes them from what it stores)
 };
 
 // A byte as a message names it: "0x" and two upper-case hexadecimal digits.
 std::string byteName(unsigned char byte);
 
-// Splits `bytes` into lines at LF; a CR right before the LF belongs to the line end, and a last
-// line without a line end counts too. A byte that no board writes into its export (see
-// ControlBytes) is a fault of the export: the quillor listing reader would take a Ctrl-Z for
-// its end and a CR for a line end.
-std::vector<ExportLine> splitLines(const std::string& bytes, ControlBytes allowed,
-                                   Conversion& conversion);
+// Adds `text` to the description of `file` as the board wrote it. A bare CR breaks the line
+// there (a CR at its very end opens no further line), since quillor's reader would end the line
+// there too; a Ctrl-Z ends the description, since quillor would take it for the end of its data:
+// the rest of that line and the file's further lines are dropped. With ControlBytes::textual
+// everything else below 0x20 but NUL is kept. A byte the rule forbids, or a line longer than
+// `limit` (the longest `board` writes), is the file's fault: it is left out.
+void addDescriptionText(ListedFile& file, const std::string& text, ControlBytes allowed,
+                        size_t limit, const char* board);
 
-// Checks a byte string that must stay within one line of the listing (a name, a description line
-// taken from a JSON string) by the rule of ControlBytes::textual; records a fault at `line` when
-// it fails.
-bool checkTextBytes(const std::string& text, size_t line, Conversion& conversion);
+// Why `name` cannot stand in the listing (a byte below 0x20 in it), empty when it can.
+std::string nameFault(const std::string& name);
 
-// Records a fault when a description line is longer than `limit`, the longest that `board`
-// writes into its export. Returns true when the line is within it.
-bool checkDescriptionLength(const std::string& text, size_t limit, const char* board, size_t line,
-                            Conversion& conversion);
+// The file being read, from its first line up to the next file's.
+struct FileInProgress {
+  ListedFile file;
+  bool open = false;
+};
 
-// Adds `file`, whose first line is export line `line`, after the files read; records a fault
-// instead when its first description line is longer than `limit` (see checkDescriptionLength).
-bool addFile(const ListedFile& file, size_t limit, const char* board, size_t line,
-             Conversion& conversion);
+// Takes the file in progress, if any, and begins a new one at export line `line`.
+ListedFile& beginFile(Conversion& conversion, FileInProgress& current, size_t line);
 
-// Reads `line`, which starts with `indent` spaces, as a further description line of the last
-// file read; records a fault when no file came before it or when it is longer than `limit`.
-bool addFurtherLine(const ExportLine& line, size_t indent, size_t limit, const char* board,
-                    Conversion& conversion);
+// Takes the file in progress, if any.
+void endFile(Conversion& conversion, FileInProgress& current);
+
+// Adds `line`, which starts with `indent` spaces, to the description of the file in progress
+// (see addDescriptionText); a line before the first file is named on standard error and left
+// out.
+void addFurtherLine(Conversion& conversion, FileInProgress& current, const ExportLine& line,
+                    size_t indent, ControlBytes allowed, size_t limit, const char* board);
 
 bool startsWith(const std::string& text, const std::string& prefix);
 bool endsWith(const std::string& text, const std::string& suffix);
@@ -58,6 +82,10 @@ std::string trimRight(const std::string& text);
 // Reads a count of decimal digits only (no sign, at most 9 digits); false otherwise.
 bool parseCount(const std::string& digits, size_t& count);
 
+// Reads a count that may carry thousands separators ("1,000"; each group after the first of
+// three digits); false otherwise.
+bool parseGroupedCount(const std::string& text, size_t& count);
+
 // A field of `width` characters that holds a number right-aligned: spaces, then digits (and,
 // with `commas`, thousands separators). Gives the digits alone.
 bool parseRightAlignedNumber(const std::string& field, bool commas, std::string& digits);
@@ -67,5 +95,7 @@ bool isShortDate(const std::string& field);
 
 // The export's fault when the count its own header or footer gives differs from the files read.
 void checkFileCount(size_t stated, size_t found, const char* where, Conversion& conversion);
+
+}  // namespace board_listing
 
 #endif

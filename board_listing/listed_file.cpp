@@ -1,11 +1,56 @@
 #include "board_listing/listed_file.h"
 
+#include "board_listing/export_lines.h"
+#include "board_listing/listing_writer.h"
+
+namespace board_listing {
+
+namespace {
+
+constexpr unsigned char kFirstPrintable = 0x20;
+
+}  // namespace
+
 void failAt(Conversion& conversion, size_t line, const std::string& what) {
   if (failed(conversion)) return;
   conversion.error = line == 0 ? what : "line " + std::to_string(line) + ": " + what;
 }
 
+void notify(Conversion& conversion, const std::string& notice) {
+  if (conversion.notices.size() < kNoticeLimit) {
+    conversion.notices.push_back(notice);
+  } else {
+    ++conversion.noticesLeftOut;
+  }
+}
+
 void skipFile(Conversion& conversion, size_t line, const std::string& name,
               const std::string& why) {
-  conversion.notices.push_back("line " + std::to_string(line) + ": skipped " + name + ": " + why);
+  // A byte below 0x20 in the name would break the message's line, or colour the terminal.
+  std::string shown = name.empty() ? std::string("a file") : name;
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < kFirstPrintable) c = '?';
+  }
+  notify(conversion, "line " + std::to_string(line) + ": skipped " + shown + ": " + why);
 }
+
+void takeFile(Conversion& conversion, const ListedFile& file) {
+  ++conversion.filesRead;
+  // Every reader's names pass the same test here.
+  std::string fault = file.fault.empty() ? nameFault(file.name) : file.fault;
+  if (!fault.empty()) {
+    skipFile(conversion, file.line, file.name, fault);
+    return;
+  }
+  if (file.name.size() >= kListingDescriptionColumn) {
+    skipFile(conversion, file.line, file.name,
+             "its name is longer than 33 characters, so its description cannot start in "
+             "column 34");
+    return;
+  }
+  ++conversion.filesListed;
+  if (conversion.keepFiles) conversion.files.push_back(file);
+  if (conversion.output != nullptr) writeListedFile(*conversion.output, file);
+}
+
+}  // namespace board_listing

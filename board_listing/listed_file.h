@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+namespace file_io {
+struct TextOutput;
+}
+
+namespace board_listing {
+
 // One file of a file area as its export shows it.
 struct ListedFile {
   std::string name;
@@ -13,14 +19,27 @@ struct ListedFile {
   std::string date;                      // MM/DD/YY, empty when the export gives none
   std::vector<std::string> description;  // code page 437, every line whole
   size_t line = 0;                       // the export's line where the file begins
+  bool descriptionEnded = false;         // a Ctrl-Z ended the description: no more lines
+  std::string fault;                     // why the file cannot be listed truly (empty: it can)
 };
 
-// What the reading of one export found: the files in export order, the notices for standard
-// error (each file left out with its reason, and what the operator should know of a file that
-// is listed), and the fault that makes the export unusable (empty while it reads well).
+// The most notices kept; the rest are counted only, so that an export of nothing but bad
+// files cannot fill the memory with messages about them.
+constexpr size_t kNoticeLimit = 1000;
+
+// What the reading of one export found, and where each file goes as it is read: the notices
+// for standard error (each file left out with its reason, and what the operator should know of
+// a file that is listed), and the fault that makes the export unusable (empty while it reads
+// well). Each file read is counted; it is kept in `files` when `keepFiles` is set and written to
+// `output` when that is given, so that a large export is converted without holding its files.
 struct Conversion {
+  bool keepFiles = true;
+  file_io::TextOutput* output = nullptr;
   std::vector<ListedFile> files;
+  size_t filesRead = 0;    // every file the export holds, the ones left out too
+  size_t filesListed = 0;  // the files that go into the listing
   std::vector<std::string> notices;
+  size_t noticesLeftOut = 0;
   std::string error;
 };
 
@@ -29,7 +48,17 @@ inline bool failed(const Conversion& conversion) { return !conversion.error.empt
 // Records the export's fault at `line` (0: no particular line); only the first fault counts.
 void failAt(Conversion& conversion, size_t line, const std::string& what);
 
+// Records a notice for standard error, up to kNoticeLimit of them.
+void notify(Conversion& conversion, const std::string& notice);
+
 // Records that the file `name` of export line `line` is left out, and why.
 void skipFile(Conversion& conversion, size_t line, const std::string& name, const std::string& why);
+
+// Takes a file that the reader has finished: counts it and, unless its fault, a byte below 0x20
+// in its name or a name too long for the listing leaves it out (recorded as a notice), keeps
+// it, writes it, or both.
+void takeFile(Conversion& conversion, const ListedFile& file);
+
+}  // namespace board_listing
 
 #endif

@@ -1,5 +1,7 @@
 #include "board_listing/listing_writer.h"
 
+namespace board_listing {
+
 namespace {
 
 constexpr size_t kPrefixLength = kListingDescriptionColumn - 1;
@@ -28,21 +30,31 @@ std::string firstLinePrefix(const ListedFile& file) {
                 kPrefixLength);
 }
 
-std::string writeListing(Conversion& conversion, const char* board) {
-  std::string listing = std::string(board) + ", converted by board-listing" + kLineEnd;
-  for (const ListedFile& file : conversion.files) {
-    if (file.name.size() > kPrefixLength) {
-      skipFile(conversion, file.line, file.name,
-               "its name is longer than 33 characters, so its description cannot start in "
-               "column 34");
-      continue;
-    }
-    listing += firstLinePrefix(file);
-    if (!file.description.empty()) listing += file.description[0];
-    listing += kLineEnd;
-    for (size_t i = 1; i < file.description.size(); ++i) {
-      listing += std::string(kPrefixLength, ' ') + file.description[i] + kLineEnd;
-    }
+std::string listingHeader(const char* board) {
+  return std::string(board) + ", converted by board-listing" + kLineEnd;
+}
+
+std::string listedFileText(const ListedFile& file) {
+  std::string text = firstLinePrefix(file);
+  if (!file.description.empty()) text += file.description[0];
+  text += kLineEnd;
+  for (size_t i = 1; i < file.description.size(); ++i) {
+    text.append(kPrefixLength, ' ');
+    text += file.description[i];
+    text += kLineEnd;
   }
+  return text;
+}
+
+void writeListedFile(file_io::TextOutput& output, const ListedFile& file) {
+  std::string text = listedFileText(file);
+  file_io::writeBytes(output, text.data(), text.size());
+}
+
+std::string writeListing(const Conversion& conversion, const char* board) {
+  std::string listing = listingHeader(board);
+  for (const ListedFile& file : conversion.files) listing += listedFileText(file);
   return listing;
 }
+
+}  // namespace board_listing

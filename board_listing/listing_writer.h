@@ -7,16 +7,29 @@
 #include <string>
 
 #include "board_listing/listed_file.h"
+#include "file_io/text_file.h"
+
+namespace board_listing {
 
 // The description's column, counted from 1.
 constexpr size_t kListingDescriptionColumn = 34;
 
-// The whole listing of `conversion`'s files under the header line that names `board`. A file
-// whose name cannot stand in columns 1 to 33 is left out and recorded in `conversion.notices`.
-std::string writeListing(Conversion& conversion, const char* board);
+// The header line that names `board`, with its line end.
+std::string listingHeader(const char* board);
+
+// One file's lines (its name fits before column 34), each with its line end.
+std::string listedFileText(const ListedFile& file);
+
+// Writes one file to `output`.
+void writeListedFile(file_io::TextOutput& output, const ListedFile& file);
+
+// The whole listing of the files kept in `conversion`, under the header line that names `board`.
+std::string writeListing(const Conversion& conversion, const char* board);
 
 // A file's first line up to its description: the name, and the size and date when the name
 // leaves room for them ("%-12s %10s %-8s "), padded to the description's column.
 std::string firstLinePrefix(const ListedFile& file);
+
+}  // namespace board_listing
 
 #endif

@@ -7,41 +7,136 @@
 #include "board_listing/export_format.h"
 #include "board_listing/export_input.h"
 #include "board_listing/listing_writer.h"
+#include "file_io/text_file.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/locks.h"
+#include "platform/paths.h"
+#include "platform/replace.h"
 #include "platform/signals.h"
 #include "version.h"
 
 namespace {
 
+using namespace board_listing;
+
 constexpr int kStatusDone = 0;
 constexpr int kStatusBadExport = 1;
 constexpr int kStatusBadCommandLine = 2;
 constexpr char kVersionText[] = "board-listing " BRISKA_QUILLOR_VERSION "\n";
+// Temporary names tried beside the listing before giving up: another run may hold one.
+constexpr unsigned kTemporaryNames = 10;
+constexpr size_t kReasonCapacity = 256;
+
+// Where the listing goes; program-lifetime, since it holds a 64 KB buffer.
+file_io::TextFile listingFile;
+
+// The name that messages give the export at `path`: the path, or "standard input" when empty.
+std::string shownName(const std::string& path) {
+  return path.empty() ? std::string("standard input") : path;
+}
+
+// "NAME: the platform's words for `error`".
+std::string platformProblem(const std::string& name, int error) {
+  char reason[kReasonCapacity];
+  platform::describeError(error, reason, sizeof reason);
+  return name + ": " + reason;
+}
 
 void report(const std::string& message) {
-  std::fprintf(stderr, "board-listing: %s\n", message.c_str());
+  std::string line = "board-listing: " + message + "\n";
+  (void)platform::writeAll(platform::kStandardError, line.data(), line.size());
+}
+
+void reportNotices(const Conversion& conversion) {
+  for (const std::string& notice : conversion.notices) report(notice);
+  if (conversion.noticesLeftOut > 0) {
+    report("and " + std::to_string(conversion.noticesLeftOut) + " more notices like these");
+  }
+}
+
+// Reads the export once to see that it reads well, and names what it leaves out. Returns the
+// format, nullptr for an empty export read with --format auto.
+const ExportFormat* checkExport(const Options& options, const std::string& bytes,
+                                Conversion& check) {
+  check.keepFiles = false;
+  const ExportFormat* format = options.format;
+  if (options.anyFormat) format = formatOfExport(bytes, check);
+  if (!failed(check) && format != nullptr) format->read(bytes, check);
+  return format;
+}
+
+// Reads the export again and writes each file to `output` as it is read. Returns the first
+// error of the writes.
+int writeExport(const ExportFormat* format, const std::string& bytes, file_io::TextOutput& output) {
+  std::string header = listingHeader(format == nullptr ? kEmptyExportBoard : format->board);
+  file_io::writeBytes(output, header.data(), header.size());
+  Conversion conversion;
+  conversion.keepFiles = false;
+  conversion.output = &output;
+  if (format != nullptr) format->read(bytes, conversion);
+  return file_io::flushOutput(output);
+}
+
+// Writes the listing in place of `path` in one step; returns the reason when it cannot, and
+// then `path` is as it was.
+std::string replaceListing(const std::string& path, const ExportFormat* format,
+                           const std::string& bytes) {
+  if (path.find('\0') != std::string::npos) {
+    return platformProblem(path, platform::kErrorInvalidArgument);
+  }
+  std::string directory = path.substr(0, platform::directoryPartLength(path.c_str()));
+  std::string temporary;
+  int error = platform::kErrorAlreadyExists;
+  for (unsigned n = 0; n < kTemporaryNames && error == platform::kErrorAlreadyExists; ++n) {
+    temporary = directory + "BOARD-LISTING-" + std::to_string(platform::processNumber()) +
+                (n == 0 ? "" : "-" + std::to_string(n)) + ".TMP";
+    file_io::ReplacementPlan plan;
+    plan.targetPath = path.c_str();
+    plan.temporaryPath = temporary.c_str();
+    error = file_io::startReplacement(listingFile, plan);
+  }
+  if (error != 0) return platformProblem(temporary, error);
+  error = writeExport(format, bytes, listingFile.output);
+  if (error == 0) error = file_io::finishFile(listingFile);
+  if (error == 0) return std::string();
+  file_io::abandon(listingFile);
+  return platformProblem(path, error);
 }
 
 // Reads, converts and writes; returns the exit status.
 int convert(const Options& options) {
   std::string bytes;
-  std::string problem = readExportBytes(options.path, bytes);
-  if (!problem.empty()) {
-    report(problem);
+  InputFailure input = readExportBytes(options.path, bytes);
+  if (input.tooLarge) {
+    report(shownName(options.path) + " is larger than " + std::to_string(kExportSizeLimit) +
+           " bytes, more than any board's export of a file area");
     return kStatusBadExport;
   }
-  ExportFormat format = options.format;
-  Conversion conversion =
-      options.anyFormat ? readExportOfAnyFormat(bytes, format) : readExport(format, bytes);
-  std::string listing;
-  if (!failed(conversion)) listing = writeListing(conversion, formatName(format).board);
-  for (const std::string& notice : conversion.notices) report(notice);
-  if (failed(conversion)) {
-    report(shownName(options.path) + ": " + conversion.error + "; no listing written");
+  if (failed(input)) {
+    report(platformProblem(shownName(options.path), input.platformError));
     return kStatusBadExport;
   }
-  problem = writeToStandardOutput(listing);
+  Conversion check;
+  const ExportFormat* format = checkExport(options, bytes, check);
+  // The files left out are named only when the rest is listed.
+  if (failed(check)) {
+    report(shownName(options.path) + ": " + check.error + "; no listing written");
+    return kStatusBadExport;
+  }
+  reportNotices(check);
+  if (options.outputPath.empty()) {
+    file_io::attachDescriptor(listingFile.output, platform::kStandardOutput);
+    int error = writeExport(format, bytes, listingFile.output);
+    if (error != 0) {
+      report(platformProblem("standard output", error));
+      return kStatusBadExport;
+    }
+    return kStatusDone;
+  }
+  std::string problem = replaceListing(options.outputPath, format, bytes);
   if (!problem.empty()) {
-    report(problem);
+    report(problem + "; " + options.outputPath + " is left as it was");
     return kStatusBadExport;
   }
   return kStatusDone;
@@ -55,12 +150,15 @@ int main(int argc, char** argv) {
   std::string problem = parseCommandLine(argc, argv, options);
   if (!problem.empty()) {
     report(problem);
-    std::fputs("Try 'board-listing --help'.\n", stderr);
+    std::string hint = "Try 'board-listing --help'.\n";
+    (void)platform::writeAll(platform::kStandardError, hint.data(), hint.size());
     return kStatusBadCommandLine;
   }
   if (options.showHelp || options.showVersion) {
     std::string text = options.showHelp ? usageText() : kVersionText;
-    return writeToStandardOutput(text).empty() ? kStatusDone : kStatusBadExport;
+    return platform::writeAll(platform::kStandardOutput, text.data(), text.size()) == 0
+               ? kStatusDone
+               : kStatusBadExport;
   }
   return convert(options);
 }

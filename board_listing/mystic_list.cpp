@@ -1,8 +1,8 @@
 #include "board_listing/mystic_list.h"
 
-#include <vector>
-
 #include "board_listing/export_lines.h"
+
+namespace board_listing {
 
 namespace {
 
@@ -24,74 +24,58 @@ const std::string kTotalFiles = "* Total files: ";
 const std::string kTotalSize = "* Total  size: ";
 
 struct MysticReader {
-  std::vector<ExportLine> lines;
-  size_t next = 0;
-  Conversion result;
+  LineCursor cursor;
+  Conversion* result = nullptr;
 };
 
 // The next line, or a fault when the export has ended.
-const ExportLine* nextLine(MysticReader& reader) {
-  if (reader.next < reader.lines.size()) return &reader.lines[reader.next++];
-  failAt(reader.result, 0,
+bool takeLine(MysticReader& reader, ExportLine& line) {
+  if (nextLine(reader.cursor, line)) return true;
+  failAt(*reader.result, 0,
          "the list ends before its total lines: the export is cut short, or it is not a "
          "Mystic all-files list");
-  return nullptr;
+  return false;
 }
 
 // Takes the next line, which must be `wanted`.
 bool expectLine(MysticReader& reader, const std::string& wanted, const char* what) {
-  const ExportLine* line = nextLine(reader);
-  if (line == nullptr) return false;
-  if (line->text == wanted) return true;
-  failAt(reader.result, line->number, std::string("expected ") + what);
+  ExportLine line;
+  if (!takeLine(reader, line)) return false;
+  if (line.text == wanted) return true;
+  failAt(*reader.result, line.number, std::string("expected ") + what);
   return false;
 }
 
-// Reads the number that follows `prefix` on the next line, up to the first space.
+// Reads the count that follows `prefix` on `line`, up to the first space.
+bool readCount(MysticReader& reader, const ExportLine& line, const std::string& prefix,
+               size_t& count) {
+  if (startsWith(line.text, prefix)) {
+    std::string rest = line.text.substr(prefix.size());
+    if (parseGroupedCount(rest.substr(0, rest.find(' ')), count)) return true;
+  }
+  failAt(*reader.result, line.number, "expected \"" + prefix + "N\"");
+  return false;
+}
+
 bool expectCount(MysticReader& reader, const std::string& prefix, size_t& count) {
-  const ExportLine* line = nextLine(reader);
-  if (line == nullptr) return false;
-  if (startsWith(line->text, prefix)) {
-    std::string rest = line->text.substr(prefix.size());
-    if (parseCount(rest.substr(0, rest.find(' ')), count)) return true;
-  }
-  failAt(reader.result, line->number, "expected \"" + prefix + "N\"");
-  return false;
+  ExportLine line;
+  return takeLine(reader, line) && readCount(reader, line, prefix, count);
 }
 
-// One file: its name line, its size line and its further lines.
-bool readFile(MysticReader& reader, const ExportLine& nameLine) {
-  if (nameLine.text.empty() || nameLine.text[0] == ' ') {
-    failAt(reader.result, nameLine.number, "a line without a file name");
-    return false;
-  }
-  ListedFile file;
-  file.name = nameLine.text;
-  file.line = nameLine.number;
-  const ExportLine* sizeLine = nextLine(reader);
-  if (sizeLine == nullptr) return false;
-  if (!parseMysticSizeLine(sizeLine->text, file)) {
-    failAt(reader.result, sizeLine->number,
-           "expected the size, date and description of " + file.name);
-    return false;
-  }
-  if (!addFile(file, kMysticDescriptionLimit, kBoard, sizeLine->number, reader.result)) {
-    return false;
-  }
-  while (reader.next < reader.lines.size() &&
-         startsWithSpaces(reader.lines[reader.next].text, kIndent)) {
-    const ExportLine& line = reader.lines[reader.next++];
-    if (!addFurtherLine(line, kIndent, kMysticDescriptionLimit, kBoard, reader.result)) {
-      return false;
-    }
-  }
-  return true;
+// True when the line after the cursor is a size line.
+bool sizeLineFollows(const MysticReader& reader) {
+  LineCursor ahead = reader.cursor;
+  ExportLine line;
+  ListedFile ignored;
+  std::string rest;
+  return nextLine(ahead, line) && parseMysticSizeLine(line.text, ignored, rest);
 }
 
 // One file base from its name line on, up to its total line.
 bool readBase(MysticReader& reader, const ExportLine& nameLine) {
+  Conversion& result = *reader.result;
   if (nameLine.text.empty()) {
-    failAt(reader.result, nameLine.number, "expected the name of a file base");
+    failAt(result, nameLine.number, "expected the name of a file base");
     return false;
   }
   if (!expectLine(reader, std::string(nameLine.text.size(), '='),
@@ -101,28 +85,62 @@ bool readBase(MysticReader& reader, const ExportLine& nameLine) {
       !expectLine(reader, kRule, "a line of 79 dashes")) {
     return false;
   }
-  size_t firstFile = reader.result.files.size();
+  size_t firstFile = result.filesRead;
+  ExportLine line;
+  // A name that stands on the size line before it (see the header comment).
+  bool nameGlued = false;
   while (true) {
-    const ExportLine* line = nextLine(reader);
-    if (line == nullptr) return false;
-    if (line->text == kRule) break;
-    if (startsWithSpaces(line->text, kIndent) && reader.result.files.size() == firstFile) {
-      failAt(reader.result, line->number, "a description line before the first file name");
+    if (!nameGlued) {
+      if (!takeLine(reader, line)) return false;
+      if (line.text == kRule) break;
+    }
+    nameGlued = false;
+    if (line.text.empty() || line.text[0] == ' ') {
+      failAt(result, line.number, "a line without a file name");
       return false;
     }
-    if (!readFile(reader, *line)) return false;
+    FileInProgress current;
+    ListedFile& file = beginFile(result, current, line.number);
+    file.name = line.text;
+    ExportLine sizeLine;
+    if (!takeLine(reader, sizeLine)) return false;
+    std::string rest;
+    if (!parseMysticSizeLine(sizeLine.text, file, rest)) {
+      failAt(result, sizeLine.number, "expected the size, date and description of " + file.name);
+      return false;
+    }
+    if (rest == kRule) {
+      endFile(result, current);
+      break;
+    }
+    if (!rest.empty() && sizeLineFollows(reader)) {
+      endFile(result, current);
+      line.text = rest;
+      line.number = sizeLine.number;
+      nameGlued = true;
+      continue;
+    }
+    if (!rest.empty()) {
+      addDescriptionText(file, rest, ControlBytes::none, kMysticDescriptionLimit, kBoard);
+    }
+    LineCursor ahead = reader.cursor;
+    while (nextLine(ahead, line) && startsWithSpaces(line.text, kIndent)) {
+      reader.cursor = ahead;
+      addFurtherLine(result, current, line, kIndent, ControlBytes::none, kMysticDescriptionLimit,
+                     kBoard);
+    }
+    endFile(result, current);
   }
   size_t stated = 0;
   if (!expectCount(reader, kBaseTotal, stated)) return false;
-  checkFileCount(stated, reader.result.files.size() - firstFile,
-                 ("the total line of the file base \"" + nameLine.text + "\"").c_str(),
-                 reader.result);
-  return !failed(reader.result);
+  checkFileCount(stated, result.filesRead - firstFile,
+                 ("the total line of the file base \"" + nameLine.text + "\"").c_str(), result);
+  return !failed(result);
 }
 
 }  // namespace
 
-bool parseMysticSizeLine(const std::string& line, ListedFile& file) {
+bool parseMysticSizeLine(const std::string& line, ListedFile& file, std::string& rest) {
   // A file without a description may end right after its date.
   if (line.size() < kDescriptionStart - 2 || !startsWithSpaces(line, kSizeStart)) return false;
   if (line.compare(kDateStart - 2, 2, "  ") != 0) return false;
@@ -131,54 +149,53 @@ bool parseMysticSizeLine(const std::string& line, ListedFile& file) {
   }
   file.date = line.substr(kDateStart, kDateWidth);
   if (!isShortDate(file.date)) return false;
-  std::string rest = line.substr(kDateStart + kDateWidth);
-  if (!startsWithSpaces(rest, rest.size() < 2 ? rest.size() : 2)) return false;
-  if (line.size() > kDescriptionStart) file.description.push_back(line.substr(kDescriptionStart));
+  std::string gap = line.substr(kDateStart + kDateWidth, 2);
+  if (!startsWithSpaces(gap, gap.size())) return false;
+  rest = line.size() > kDescriptionStart ? line.substr(kDescriptionStart) : std::string();
   return true;
 }
 
-Conversion readMysticList(const std::string& bytes) {
+void readMysticList(const std::string& bytes, Conversion& conversion) {
+  // mutil writes nothing at all when no base holds a file.
+  if (bytes.empty()) return;
   MysticReader reader;
-  // Mystic deletes the bytes 0 to 31 from every line it stores.
-  reader.lines = splitLines(bytes, ControlBytes::none, reader.result);
-  if (failed(reader.result)) return reader.result;
+  reader.cursor = linesOf(bytes);
+  reader.result = &conversion;
   size_t bases = 0;
+  ExportLine line;
   while (true) {
-    if (!expectLine(reader, "", "an empty line before a file base or the total lines")) {
-      return reader.result;
+    if (!expectLine(reader, "", "an empty line before a file base or the total lines") ||
+        !takeLine(reader, line)) {
+      return;
     }
-    const ExportLine* line = nextLine(reader);
-    if (line == nullptr) return reader.result;
-    if (startsWith(line->text, kTotalBases)) {
-      --reader.next;
-      break;
-    }
-    if (!readBase(reader, *line)) return reader.result;
+    if (startsWith(line.text, kTotalBases)) break;
+    if (!readBase(reader, line)) return;
     ++bases;
   }
   size_t statedBases = 0;
   size_t statedFiles = 0;
-  if (!expectCount(reader, kTotalBases, statedBases) ||
+  if (!readCount(reader, line, kTotalBases, statedBases) ||
       !expectCount(reader, kTotalFiles, statedFiles)) {
-    return reader.result;
+    return;
   }
-  const ExportLine* sizeLine = nextLine(reader);
-  if (sizeLine == nullptr) return reader.result;
-  if (!startsWith(sizeLine->text, kTotalSize)) {
-    failAt(reader.result, sizeLine->number, "expected \"" + kTotalSize + "Nmb\"");
-    return reader.result;
+  ExportLine sizeLine;
+  if (!takeLine(reader, sizeLine)) return;
+  if (!startsWith(sizeLine.text, kTotalSize)) {
+    failAt(conversion, sizeLine.number, "expected \"" + kTotalSize + "Nmb\"");
+    return;
   }
-  if (reader.next < reader.lines.size()) {
-    failAt(reader.result, reader.lines[reader.next].number, "text after the total lines");
-    return reader.result;
+  if (nextLine(reader.cursor, line)) {
+    failAt(conversion, line.number, "text after the total lines");
+    return;
   }
   if (statedBases != bases) {
-    failAt(reader.result, 0,
+    failAt(conversion, 0,
            "the total lines count " + std::to_string(statedBases) +
                " file bases, the export holds " + std::to_string(bases) +
                ": the export is cut short or damaged");
-    return reader.result;
+    return;
   }
-  checkFileCount(statedFiles, reader.result.files.size(), "the total lines", reader.result);
-  return reader.result;
+  checkFileCount(statedFiles, conversion.filesRead, "the total lines", conversion);
 }
+
+}  // namespace board_listing

@@ -1,7 +1,11 @@
 #include "board_listing/synchronet_json.h"
 
+#include <ctime>
+
 #include "board_listing/export_lines.h"
 #include "board_listing/synchronet_list.h"
+
+namespace board_listing {
 
 namespace {
 
@@ -15,6 +19,8 @@ constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kFirstUnprintable = 0x7F;
 constexpr unsigned kLargestByte = 0xFF;
 constexpr size_t kHexDigits = 4;
+// Seconds since 1970 up to the year 9999 fit in so many digits.
+constexpr size_t kTimeDigits = 12;
 
 const char kCutShort[] = "the export ends in the middle of the list: it is cut short";
 
@@ -202,6 +208,7 @@ struct FileFields {
   std::string description;
   std::string extendedDescription;
   std::string size;
+  std::string time;
 };
 
 bool readField(JsonCursor& cursor, const std::string& key, FileFields& fields,
@@ -217,9 +224,9 @@ bool readField(JsonCursor& cursor, const std::string& key, FileFields& fields,
     fields.hasExtendedDescription = true;
     return readJsonString(cursor, fields.extendedDescription, conversion);
   }
-  if (key == "size" && !atEnd(cursor) && current(cursor) >= '0' && current(cursor) <= '9') {
-    return readNumber(cursor, fields.size, conversion);
-  }
+  bool isNumber = !atEnd(cursor) && current(cursor) >= '0' && current(cursor) <= '9';
+  if (key == "size" && isNumber) return readNumber(cursor, fields.size, conversion);
+  if (key == "time" && isNumber) return readNumber(cursor, fields.time, conversion);
   return skipValue(cursor, conversion);
 }
 
@@ -238,30 +245,24 @@ bool readFileObject(JsonCursor& cursor, FileFields& fields, Conversion& conversi
   }
 }
 
-// The file of one object; false (with the fault recorded) when it cannot be listed truly.
-bool listFile(const FileFields& fields, size_t line, ListedFile& file, Conversion& conversion) {
-  if (!fields.hasName || fields.name.empty()) {
-    failAt(conversion, line, "a file without a name");
-    return false;
-  }
+// The file of one object; its fault says why it cannot be listed truly.
+ListedFile listFile(const FileFields& fields, size_t line) {
+  ListedFile file;
   file.name = fields.name;
   file.size = fields.size;
+  file.date = shortDateOf(fields.time);
   file.line = line;
-  if (fields.hasExtendedDescription) {
-    std::string text = fields.extendedDescription;
-    if (!text.empty() && text[0] == '\n') text.erase(0, 1);
-    file.description = descriptionLines(text);
-  } else {
-    file.description = descriptionLines(fields.description);
+  if (!fields.hasName || fields.name.empty()) {
+    file.fault = "a file without a name";
+    return file;
   }
-  if (!checkTextBytes(file.name, line, conversion)) return false;
-  for (const std::string& text : file.description) {
-    if (!checkTextBytes(text, line, conversion) ||
-        !checkDescriptionLength(text, kSynchronetDescriptionLimit, kBoard, line, conversion)) {
-      return false;
-    }
+  std::string text =
+      fields.hasExtendedDescription ? fields.extendedDescription : fields.description;
+  if (fields.hasExtendedDescription && !text.empty() && text[0] == '\n') text.erase(0, 1);
+  for (const std::string& lineText : descriptionLines(text)) {
+    addDescriptionText(file, lineText, ControlBytes::textual, kSynchronetDescriptionLimit, kBoard);
   }
-  return true;
+  return file;
 }
 
 }  // namespace
@@ -289,6 +290,19 @@ bool readJsonString(JsonCursor& cursor, std::string& value, Conversion& conversi
   }
 }
 
+std::string shortDateOf(const std::string& seconds) {
+  if (seconds.empty() || seconds.size() > kTimeDigits) return std::string();
+  unsigned long long value = 0;
+  for (char digit : seconds) value = value * 10 + static_cast<unsigned>(digit - '0');
+  // The board's own list shows the date where the board is, as strftime gives it.
+  std::time_t time = static_cast<std::time_t>(value);
+  const std::tm* local = std::localtime(&time);
+  if (local == nullptr) return std::string();
+  char text[16];
+  if (std::strftime(text, sizeof text, "%m/%d/%y", local) == 0) return std::string();
+  return text;
+}
+
 std::vector<std::string> descriptionLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -302,33 +316,33 @@ std::vector<std::string> descriptionLines(const std::string& text) {
   return lines;
 }
 
-Conversion readSynchronetJson(const std::string& bytes) {
-  Conversion result;
+void readSynchronetJson(const std::string& bytes, Conversion& conversion) {
+  // filelist.js writes nothing at all for an area without files.
+  if (bytes.empty()) return;
   JsonCursor cursor;
   cursor.text = &bytes;
   if (!take(cursor, '[')) {
-    unexpected(cursor, result);
-    return result;
+    unexpected(cursor, conversion);
+    return;
   }
   if (!take(cursor, ']')) {
     while (true) {
       skipWhitespace(cursor);
       size_t line = cursor.line;
       FileFields fields;
-      if (!readFileObject(cursor, fields, result)) return result;
-      ListedFile file;
-      if (!listFile(fields, line, file, result)) return result;
-      result.files.push_back(file);
+      if (!readFileObject(cursor, fields, conversion)) return;
+      takeFile(conversion, listFile(fields, line));
       if (take(cursor, ']')) break;
       if (!take(cursor, ',')) {
-        unexpected(cursor, result);
-        return result;
+        unexpected(cursor, conversion);
+        return;
       }
     }
   }
   skipWhitespace(cursor);
   if (!atEnd(cursor)) {
-    failAt(result, cursor.line, "text after the end of the JSON list");
+    failAt(conversion, cursor.line, "text after the end of the JSON list");
   }
-  return result;
 }
+
+}  // namespace board_listing

@@ -12,7 +12,9 @@
 
 #include "board_listing/listed_file.h"
 
-Conversion readSynchronetJson(const std::string& bytes);
+namespace board_listing {
+
+void readSynchronetJson(const std::string& bytes, Conversion& conversion);
 
 // A position in the JSON text, with the line it is on for the messages.
 struct JsonCursor {
@@ -30,5 +32,11 @@ bool readJsonString(JsonCursor& cursor, std::string& value, Conversion& conversi
 // Splits a stored description at its line breaks (CR LF or LF); a line break at the very end
 // opens no further line.
 std::vector<std::string> descriptionLines(const std::string& text);
+
+// The date MM/DD/YY of `seconds` since 1970 (decimal digits) where the board is, as the text
+// list shows it; empty when it is not such a number.
+std::string shortDateOf(const std::string& seconds);
+
+}  // namespace board_listing
 
 #endif

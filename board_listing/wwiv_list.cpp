@@ -1,8 +1,8 @@
 #include "board_listing/wwiv_list.h"
 
-#include <vector>
-
 #include "board_listing/export_lines.h"
+
+namespace board_listing {
 
 namespace {
 
@@ -10,13 +10,30 @@ constexpr char kBoard[] = "WWIV";
 constexpr size_t kNumberWidth = 3;
 constexpr size_t kNameWidth = 12;
 constexpr size_t kIndent = 18;
-constexpr size_t kHeaderLines = 4;
 constexpr size_t kRuleLength = 78;
 
 const std::string kAreaPrefix = "File Area: ";
 const std::string kAreaCountStart = " (";
 const std::string kAreaCountEnd = " files)";
 const std::string kColumnTitles = "#Num File Name   Description";
+const std::string kHeaderWarning = "WARNING: Header doesn't match header:";
+
+// Checks the four header lines and reads the area's count of files from the first. When the
+// area's own header disagrees with its count of files, WWIV says so on a line of its own before
+// the column titles; the count in the first line is the files it lists.
+bool readHeader(LineCursor& cursor, size_t& stated) {
+  ExportLine area;
+  ExportLine empty;
+  ExportLine titles;
+  ExportLine rule;
+  if (!nextLine(cursor, area) || !parseWwivAreaLine(area.text, stated) ||
+      !nextLine(cursor, empty) || !empty.text.empty() || !nextLine(cursor, titles)) {
+    return false;
+  }
+  if (startsWith(titles.text, kHeaderWarning) && !nextLine(cursor, titles)) return false;
+  return titles.text == kColumnTitles && nextLine(cursor, rule) &&
+         rule.text == std::string(kRuleLength, '=');
+}
 
 }  // namespace
 
@@ -28,7 +45,7 @@ bool parseWwivAreaLine(const std::string& line, size_t& fileCount) {
   return parseCount(line.substr(start, line.size() - kAreaCountEnd.size() - start), fileCount);
 }
 
-bool parseWwivFileLine(const std::string& line, ListedFile& file) {
+bool parseWwivFileLine(const std::string& line, ListedFile& file, std::string& firstLine) {
   if (line.empty() || line[0] != '#') return false;
   size_t digits = line.find_first_not_of("0123456789", 1);
   if (digits == std::string::npos || digits == 1) return false;
@@ -41,42 +58,49 @@ bool parseWwivFileLine(const std::string& line, ListedFile& file) {
   }
   file.name = trimRight(line.substr(nameStart, kNameWidth));
   size_t descriptionStart = nameStart + kNameWidth + 1;
-  file.description.clear();
+  firstLine.clear();
   if (line.size() >= descriptionStart) {
     if (line[descriptionStart - 1] != ' ') return false;
-    if (line.size() > descriptionStart) file.description.push_back(line.substr(descriptionStart));
+    firstLine = line.substr(descriptionStart);
   }
   return true;
 }
 
-Conversion readWwivList(const std::string& bytes) {
-  Conversion result;
-  std::vector<ExportLine> lines = splitLines(bytes, ControlBytes::textual, result);
-  if (failed(result)) return result;
+void readWwivList(const std::string& bytes, Conversion& conversion) {
+  LineCursor cursor = linesOf(bytes);
   size_t stated = 0;
-  if (lines.size() < kHeaderLines || !parseWwivAreaLine(lines[0].text, stated) ||
-      !lines[1].text.empty() || lines[2].text != kColumnTitles ||
-      lines[3].text != std::string(kRuleLength, '=')) {
-    failAt(result, 0,
+  if (!readHeader(cursor, stated)) {
+    failAt(conversion, 0,
            "the export does not begin with WWIV's four header lines (\"File Area: NAME (N "
            "files)\", an empty line, the column titles, 78 '='): not a WWIV file list, or cut "
            "short");
-    return result;
+    return;
   }
-  for (size_t i = kHeaderLines; i < lines.size(); ++i) {
-    const ExportLine& line = lines[i];
+  FileInProgress current;
+  ExportLine line;
+  std::string firstLine;
+  while (nextLine(cursor, line)) {
     if (startsWithSpaces(line.text, kIndent)) {
-      if (!addFurtherLine(line, kIndent, kWwivFurtherLineLimit, kBoard, result)) return result;
+      addFurtherLine(conversion, current, line, kIndent, ControlBytes::textual,
+                     kWwivFurtherLineLimit, kBoard);
       continue;
     }
-    ListedFile file;
-    file.line = line.number;
-    if (!parseWwivFileLine(line.text, file) || file.name.empty()) {
-      failAt(result, line.number, "a line without a file name");
-      return result;
+    ListedFile& file = beginFile(conversion, current, line.number);
+    if (!parseWwivFileLine(line.text, file, firstLine) || file.name.empty()) {
+      file.fault = "a line without a file name";
+      continue;
     }
-    if (!addFile(file, kWwivFirstLineLimit, kBoard, line.number, result)) return result;
+    if (!firstLine.empty()) {
+      addDescriptionText(file, firstLine, ControlBytes::textual, kWwivFurtherLineLimit, kBoard);
+    }
+    // WWIV cuts the first line it stores to its limit, a bare CR in it counted too.
+    if (firstLine.size() > kWwivFirstLineLimit && file.fault.empty()) {
+      file.fault = "a description line of " + std::to_string(firstLine.size()) +
+                   " characters; WWIV writes at most " + std::to_string(kWwivFirstLineLimit);
+    }
   }
-  checkFileCount(stated, result.files.size(), "the header line", result);
-  return result;
+  endFile(conversion, current);
+  checkFileCount(stated, conversion.filesRead, "the header line", conversion);
 }
+
+}  // namespace board_listing

@@ -1,17 +1,20 @@
 // Fuzz target: one board export through board-listing's reader and listing writer. The input's
-// first byte chooses the export's format (one value past the last format: the one it fits); the
-// rest is the export. A listing that comes out must
-// be DOS text that quillor reads line for line as written: a header line, then for each listed
-// file its first line (the name from column 1, the description from column 34) and one line
-// per further description line, indented to column 34.
+// first byte chooses the export's format by its seed key (any other byte: the one it fits); the
+// rest is the export. A listing that comes out must be DOS text that quillor reads line for
+// line as written: a header line, then for each listed file its first line (the name from
+// column 1, the description from column 34) and one line per further description line,
+// indented to column 34; and the listing written while reading must be the same.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "board_listing/export_format.h"
 #include "board_listing/listing_writer.h"
+#include "file_io/text_file.h"
 
 namespace {
+
+using namespace board_listing;
 
 constexpr size_t kIndent = kListingDescriptionColumn - 1;
 constexpr char kCtrlZ = 0x1A;
@@ -34,26 +37,37 @@ std::string::size_type checkedLineCount(const std::string& listing) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  size_t selector = data[0] % (kFormatCount + 1);
+  const ExportFormat* format = formatBySeedKey(static_cast<char>(data[0]));
   std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-  ExportFormat format = ExportFormat::synchronet;
   Conversion conversion;
-  if (selector == kFormatCount) {
-    conversion = readExportOfAnyFormat(bytes, format);
-  } else {
-    format = kFormatNames[selector].format;
-    conversion = readExport(format, bytes);
+  if (format == nullptr) {
+    Conversion check;
+    format = formatOfExport(bytes, check);
+    if (failed(check) || format == nullptr) return 0;
   }
+  format->read(bytes, conversion);
   if (failed(conversion)) return 0;
-  size_t noticesBefore = conversion.notices.size();
-  std::string listing = writeListing(conversion, formatName(format).board);
+  std::string listing = writeListing(conversion, format->board);
+
+  // The listing written while reading, into memory: the same bytes.
+  static file_io::TextOutput output;
+  static char written[1 << 20];
+  file_io::attachMemory(output, written, sizeof written);
+  Conversion streamed;
+  streamed.keepFiles = false;
+  streamed.output = &output;
+  std::string header = listingHeader(format->board);
+  file_io::writeBytes(output, header.data(), header.size());
+  format->read(bytes, streamed);
+  int error = file_io::flushOutput(output);
+  if (failed(streamed)) std::abort();
+  if (error == 0 && std::string(written, output.memoryLength) != listing) std::abort();
+  if (streamed.filesListed != conversion.files.size()) std::abort();
 
   size_t wanted = 1;
-  size_t written = 0;
   size_t position = listing.find("\r\n") + 2;
   for (const ListedFile& file : conversion.files) {
-    if (file.name.size() > kIndent) continue;
-    ++written;
+    if (file.name.size() > kIndent) std::abort();
     // The first line: the name, then the description's first line from column 34.
     std::string first = listing.substr(position, listing.find("\r\n", position) - position);
     if (first.compare(0, file.name.size(), file.name) != 0 || first.size() < kIndent) std::abort();
@@ -68,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     wanted += file.description.empty() ? 1 : file.description.size();
   }
   if (position != listing.size() || checkedLineCount(listing) != wanted) std::abort();
-  if (conversion.notices.size() - noticesBefore != conversion.files.size() - written) std::abort();
+  if (conversion.filesRead < conversion.files.size()) std::abort();
   return 0;
 }

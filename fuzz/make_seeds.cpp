@@ -2,16 +2,19 @@
 // descriptions that briska writes for the WADs, with and without an author's text below, and
 // LIST.DAT files with listings whose entries carry those descriptions.
 //
-//   make_seeds DIRECTORY   fills DIRECTORY/wad_survey, DIRECTORY/udmf, DIRECTORY/carry_over,
+//   make_seeds DIRECTORY [BOARD-EXPORTS]
+//                          fills DIRECTORY/wad_survey, DIRECTORY/udmf, DIRECTORY/carry_over,
 //                          DIRECTORY/list and DIRECTORY/board_listing (each board export of
-//                          those descriptions)
+//                          those descriptions, and the real exports in BOARD-EXPORTS)
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "board_listing/export_format.h"
 #include "console/console_output.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/board_listing/board_exports.h"
@@ -192,14 +195,25 @@ std::string utf8Of(const std::string& text) {
   return utf8;
 }
 
-// A board-listing fuzzer input: the format's number, then the export.
-std::string exportInput(char format, const std::string& exportBytes) {
-  return std::string(1, format) + exportBytes;
+// Writes each board export as a board-listing fuzzer input: the seed key of the format it is
+// written in (by the format's row), then the export, in a file named after that key.
+void writeExportSeeds(const std::string& directory,
+                      const std::vector<std::pair<std::string, std::string>>& exports) {
+  mkdir(directory.c_str(), 0755);
+  for (const auto& [name, exportBytes] : exports) {
+    const board_listing::ExportFormat* format = board_listing::formatByName(name);
+    if (format == nullptr) {
+      std::fprintf(stderr, "make_seeds: no export format %s\n", name.c_str());
+      std::exit(1);
+    }
+    test_support::writeFile(directory + "/seed-" + format->seedKey,
+                            std::string(1, format->seedKey) + exportBytes);
+  }
 }
 
-// Every board export of a file area that holds the descriptions, in the order of the converter's
-// formats.
-std::vector<std::string> boardExports(const std::vector<std::string>& descriptions) {
+// Every board export of a file area that holds the descriptions, by the format's name.
+std::vector<std::pair<std::string, std::string>> boardExports(
+    const std::vector<std::string>& descriptions) {
   using board_exports::BoardFile;
   std::vector<BoardFile> files;
   for (size_t i = 0; i < descriptions.size(); ++i) {
@@ -216,20 +230,50 @@ std::vector<std::string> boardExports(const std::vector<std::string>& descriptio
     for (std::string& line : file.description) line = utf8Of(line);
   }
   return {
-      exportInput(0, board_exports::synchronetList(files, "57K")),
-      exportInput(1, board_exports::synchronetJson(files, {"README.TXT"})),
-      exportInput(2, board_exports::mysticList("Doom WADs", stored)),
-      exportInput(3, board_exports::wwivList("Doom WADs", listed)),
-      exportInput(4, board_exports::enigmaDescriptIon(files)),
-      exportInput(5, board_exports::enigmaTemplateList(utf8)),
+      {"synchronet", board_exports::synchronetList(files, "57K")},
+      {"synchronet-json", board_exports::synchronetJson(files, {"README.TXT"})},
+      {"mystic", board_exports::mysticList("Doom WADs", stored)},
+      {"wwiv", board_exports::wwivList("Doom WADs", listed)},
+      {"enigma-descript", board_exports::enigmaDescriptIon(files)},
+      {"enigma-template", board_exports::enigmaTemplateList(utf8)},
   };
 }
 
 }  // namespace
 
+// The exports that the board packages' own code wrote (tests/board_listing/exports), by the
+// format that reads each.
+const std::vector<std::pair<std::string, std::string>> kRealExports = {
+    {"wwiv", "wwiv/WWIV1.TXT"},
+    {"wwiv", "wwiv/WWIV3-clean.TXT"},
+    {"mystic", "mystic/MYSTIC.TXT"},
+    {"synchronet", "synchronet/DOOM.TXT"},
+    {"synchronet-json", "synchronet/DOOM.JSON"},
+    {"enigma-descript", "enigma-current/DESCRIPT.ION"},
+    {"enigma-template", "enigma-current/LIST-DEFAULT-TEMPLATE.TXT"},
+    {"enigma-template", "enigma-current/LIST-ONE-LINE-TEMPLATE.TXT"},
+    {"enigma-template", "enigma-before-2026-04-23/LIST-DEFAULT-TEMPLATE.TXT"},
+    {"enigma-template", "enigma-before-2026-04-23/LIST-ONE-LINE-TEMPLATE.TXT"},
+};
+
+// Writes each real export under `exports` as a board-listing fuzzer input, named after its
+// format's seed key and its place in kRealExports.
+void writeRealExportSeeds(const std::string& directory, const std::string& exports) {
+  for (size_t i = 0; i < kRealExports.size(); ++i) {
+    const board_listing::ExportFormat* format = board_listing::formatByName(kRealExports[i].first);
+    if (format == nullptr) {
+      std::fprintf(stderr, "make_seeds: no export format %s\n", kRealExports[i].first.c_str());
+      std::exit(1);
+    }
+    test_support::writeFile(directory + "/real-" + format->seedKey + "-" + std::to_string(i),
+                            std::string(1, format->seedKey) +
+                                test_support::readFile(exports + "/" + kRealExports[i].second));
+  }
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_seeds DIRECTORY\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_seeds DIRECTORY [BOARD-EXPORTS]\n");
     return 2;
   }
   std::string top = argv[1];
@@ -267,6 +311,7 @@ int main(int argc, char** argv) {
                 listing_text::boardListing(entries, "\r")),
   };
   writeSeeds(top + "/list", lists);
-  writeSeeds(top + "/board_listing", boardExports(descriptions));
+  writeExportSeeds(top + "/board_listing", boardExports(descriptions));
+  if (argc == 3) writeRealExportSeeds(top + "/board_listing", argv[2]);
   return 0;
 }

@@ -208,7 +208,7 @@ inline std::string mysticList(const std::string& base, const std::vector<BoardFi
       lines.push_back(spaces(27) + file.description[i]);
     }
   }
-  const std::string count = std::to_string(files.size());
+  const std::string count = withCommas(std::to_string(files.size()));
   lines.insert(lines.end(), {rule, "Total files: " + count + " (1mb)", "", "* Total bases: 1",
                              "* Total files: " + count, "* Total  size: 1mb"});
   return joined(lines, lineEnd) + lineEnd;
@@ -238,13 +238,17 @@ inline std::string wwivList(const std::string& area, const std::vector<BoardFile
 }
 
 // ENiGMA's DESCRIPT.ION: "NAME" , the description with each line break written as \n (it ends
-// with one), 0x04, '?' and CR LF.
-inline std::string enigmaDescriptIon(const std::vector<BoardFile>& files) {
+// with one, and one more when it came from a FILE_ID.DIZ: every file but those `withoutDiz`
+// names), 0x04, '?' and CR LF.
+inline std::string enigmaDescriptIon(const std::vector<BoardFile>& files,
+                                     const std::vector<std::string>& withoutDiz = {}) {
   std::string text;
   for (const BoardFile& file : files) {
+    bool hasDiz = !file.description.empty();
+    for (const std::string& name : withoutDiz) hasDiz = hasDiz && name != file.name;
     text += "\"" + file.name + "\" ";
     for (const std::string& line : file.description) text += line + "\\n";
-    text += "\x04?\r\n";
+    text += std::string(hasDiz ? "\\n" : "") + "\x04?\r\n";
   }
   return text;
 }

@@ -16,6 +16,26 @@
 
 namespace {
 
+// The header line's name of each format's listing.
+std::string headerOf(const std::string& format) {
+  static const std::vector<std::pair<std::string, std::string>> kHeaders = {
+      {"synchronet", "Synchronet file list"},
+      {"synchronet-json", "Synchronet JSON file list"},
+      {"mystic", "Mystic all-files list"},
+      {"wwiv", "WWIV file list"},
+      {"enigma-descript", "ENiGMA DESCRIPT.ION"},
+      {"enigma-template", "ENiGMA list export"},
+      {"auto", "Empty export"},
+  };
+  for (const auto& [name, header] : kHeaders) {
+    if (name == format) return header;
+  }
+  return "";
+}
+
+// Every run of the converter gives the date where the board is: here, UTC.
+const std::vector<std::string> kBoardTime = {"TZ=UTC"};
+
 using board_exports::BoardFile;
 using board_exports::leftAligned;
 using board_exports::rightAligned;
@@ -165,6 +185,7 @@ void checkRecipe(const Recipe& recipe) {
   ScratchDirectory board;
   writeFile(board.file("AREA.EXP"), recipe.exportBytes);
   RunOptions options;
+  options.environment = kBoardTime;
   std::vector<std::string> arguments = {"--format", recipe.format};
   if (recipe.fromStandardInput) {
     options.standardInput = recipe.exportBytes;
@@ -229,7 +250,8 @@ TEST(BoardListingRecipe, SynchronetJsonList) {
   std::vector<BoardFile> files = storedFiles(recipe.area, keptWhole);
   // README.TXT has no stored DIZ: its one-line description stands for it, as in the text list.
   recipe.exportBytes = board_exports::synchronetJson(files, {"README.TXT"});
-  for (BoardFile& file : files) file.date.clear();
+  // Each file's "time" (1766534400) gives its date where the board is.
+  for (BoardFile& file : files) file.date = "12/24/25";
   recipe.listed = files;
   recipe.fromStandardInput = true;
   checkRecipe(recipe);
@@ -279,7 +301,9 @@ TEST(BoardListingRecipe, WwivFileList) {
 TEST(BoardListingRecipe, EnigmaDescriptIon) {
   Recipe recipe = newRecipe("enigma-descript", "ENiGMA DESCRIPT.ION");
   std::vector<BoardFile> files = storedFiles(recipe.area, keptWhole);
-  recipe.exportBytes = board_exports::enigmaDescriptIon(files);
+  // Each description taken from a FILE_ID.DIZ ends with the written line break twice: it opens
+  // no line.
+  recipe.exportBytes = board_exports::enigmaDescriptIon(files, {"README.TXT"});
   for (BoardFile& file : files) {
     file.size.clear();
     file.date.clear();
@@ -341,6 +365,7 @@ size_t lineOfEnd(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
 }
 
+// Exports that are not of their format, or whose own totals or footer show them cut short.
 std::vector<BadExport> badExports() {
   std::vector<AreaFile> area = fileArea();
   std::vector<BoardFile> files = storedFiles(area, keptWhole);
@@ -350,14 +375,8 @@ std::vector<BadExport> badExports() {
       board_exports::mysticList("Doom WADs", storedFiles(area, board_exports::mysticStored));
   std::string wwiv =
       board_exports::wwivList("Doom WADs", storedFiles(area, board_exports::wwivListed));
-  std::string descript = board_exports::enigmaDescriptIon(files);
-  std::string listTemplate = board_exports::enigmaTemplateList({files[1], files[9]});
-  const std::string overlong(51, 'x');
   std::string twoFiles = board_exports::synchronetList({files[1], files[9]}, "1K");
-  BoardFile longLine = {"LONG.ZIP", "10", "12/12/26", {"short", overlong}};
-  BoardFile longFirstLine = {"LONG.ZIP", "10", "12/12/26", {overlong}};
-  BoardFile longestFirstLine = {"LONG.ZIP", "10", "12/12/26", {std::string(5001, 'x')}};
-  const std::string orphan = "a description line without its file";
+  std::string listTemplate = board_exports::enigmaTemplateList({files[1], files[9]});
   return {
       {"a JSON list cut short", "synchronet-json", json.substr(0, json.size() / 2),
        "line " + std::to_string(lineOfEnd(json.substr(0, json.size() / 2))) +
@@ -369,64 +388,23 @@ std::vector<BadExport> badExports() {
        twoFiles.replace(twoFiles.find("in 2 files"), 10, "in 3 files"),
        "the footer line counts 3 files, the export holds 2: the export is cut short or "
        "damaged"},
-      {"a line without a name", "synchronet", " " + board_exports::synchronetList({files[1]}, "1K"),
-       "line 1: a line without a file name"},
-      {"a JSON file without a name", "synchronet-json",
-       "[\n    {\n        \"size\": 10\n    }\n]\n", "line 2: a file without a name"},
-      {"a line break inside a JSON name", "synchronet-json", "[{\"name\": \"A\\nB.ZIP\"}]",
-       "line 1: the byte 0x0A, which no board writes into this export: the file is not the "
-       "export, or it is damaged"},
-      {"a description line longer than Mystic stores", "mystic",
-       board_exports::mysticList("Doom WADs", {longLine}),
-       "line 9: a description line of 51 characters; Mystic writes at most 50: the file is "
-       "not the export, or it is damaged"},
-      {"a first description line longer than Mystic stores", "mystic",
-       board_exports::mysticList("Doom WADs", {longFirstLine}),
-       "line 8: a description line of 51 characters; Mystic writes at most 50: the file is "
-       "not the export, or it is damaged"},
-      {"a first description line longer than Synchronet stores", "synchronet",
-       board_exports::synchronetList({longestFirstLine}, "10"),
-       "line 1: a description line of 5001 characters; Synchronet writes at most 5000: the file "
-       "is not the export, or it is damaged"},
-      {"a further line before the first file of a text list", "synchronet",
-       board_exports::spaces(33) + orphan + "\n" + board_exports::synchronetList({files[1]}, "1K"),
-       "line 1: a description line before the first file name"},
-      {"a first description line longer than WWIV keeps", "wwiv",
-       board_exports::wwivList("Doom WADs", {{"LONG.ZIP", "10", "12/12/26", {overlong + "xxxxx"}}}),
-       "line 5: a description line of 56 characters; WWIV writes at most 55: the file is not the "
-       "export, or it is damaged"},
-      {"a further line before the first file of a WWIV list", "wwiv",
-       board_exports::wwivList("Doom WADs", {}) + board_exports::spaces(18) + orphan + "\n",
-       "line 5: a description line before the first file name"},
       {"a Mystic list without its total lines", "mystic", mystic.substr(0, mystic.rfind("\n*")),
        "the list ends before its total lines: the export is cut short, or it is not a Mystic "
        "all-files list"},
-      {"a NUL byte in a WWIV list", "wwiv", wwiv.substr(0, 200) + '\0' + wwiv.substr(200),
-       "line " + std::to_string(lineOfEnd(wwiv.substr(0, 200))) +
-           ": the byte 0x00, which no board writes into this export: the file is not the "
-           "export, or it is damaged"},
       {"a WWIV list cut before its last file", "wwiv", wwiv.substr(0, wwiv.rfind("\n#") + 1),
        "the header line counts 10 files, the export holds 9: the export is cut short or "
        "damaged"},
-      {"a DESCRIPT.ION line without a name", "enigma-descript", "KEEP.ZIP A WAD\x04?\r\n",
-       "line 1: a line without a file name in quotes"},
-      {"a DESCRIPT.ION record longer than ENiGMA writes", "enigma-descript",
-       "\"KEEP.ZIP\" " + std::string(4097, 'x') + "\x04?\r\n",
-       "line 1: a description line of 4097 characters; ENiGMA writes at most 4096: the file is "
-       "not the export, or it is damaged"},
-      {"a Ctrl-Z in a DESCRIPT.ION", "enigma-descript", descript.substr(0, 50) + "\x1A",
-       "line 1: the byte 0x1A, which no board writes into this export: the file is not the "
-       "export, or it is damaged"},
-      {"bytes that are not UTF-8 in the template list", "enigma-template",
-       listTemplate.substr(0, listTemplate.size() - 4) + "\xC3(\r\n",
-       "line " + std::to_string(dosTextLines(listTemplate).size()) +
-           ": bytes that are not UTF-8 at byte 32: the file is not ENiGMA's list export, or it "
-           "is damaged"},
+      {"a template list cut before its last file", "enigma-template",
+       listTemplate.substr(0, listTemplate.find("README.TXT")),
+       "the header line \"Total Files\" counts 2 files, the export holds 1: the export is cut "
+       "short or damaged"},
+      {"a DESCRIPT.ION without one line of its own", "enigma-descript", "KEEP.ZIP A WAD\x04?\r\n",
+       "no line is a DESCRIPT.ION line of ENiGMA (\"NAME\", a space, the description, 0x04 and "
+       "one more byte): not a DESCRIPT.ION"},
       {"an export of no format, with the format left to guess", "auto", "Doom WADs\n",
        "the export fits none of the formats; give --format NAME to see why"},
       {"a ZIP archive given as a Mystic list", "mystic", std::string("PK\x03\x04\x14\0\0\0", 8),
-       "line 1: the byte 0x03, which no board writes into this export: the file is not the "
-       "export, or it is damaged"},
+       "line 1: expected an empty line before a file base or the total lines"},
   };
 }
 
@@ -441,6 +419,327 @@ TEST(BoardListingBadExport, GivesAMessageAndStatusOneAndNoListing) {
     EXPECT_EQ(result.errors, "board-listing: AREA.EXP: " + bad.message + "; no listing written\n")
         << bad.what;
   }
+}
+
+// --- One odd file: left out and named, the rest converted -----------------------------------
+
+struct OddFile {
+  const char* what;
+  std::string format;
+  std::string exportBytes;
+  std::string notice;             // after "board-listing: "
+  std::vector<BoardFile> listed;  // the files converted, as the export gives them
+};
+
+std::vector<OddFile> oddFiles() {
+  std::vector<BoardFile> files = storedFiles(fileArea(), keptWhole);
+  const BoardFile& tools = files[1];
+  const BoardFile& readme = files[9];
+  const std::string overlong(51, 'x');
+  const std::string orphan = "a description line without its file";
+  BoardFile longLine = {"LONG.ZIP", "10", "12/12/26", {"short", overlong}};
+  BoardFile longFirstLine = {"LONG.ZIP", "10", "12/12/26", {overlong + "xxxxx"}};
+  BoardFile longestFirstLine = {"LONG.ZIP", "10", "12/12/26", {std::string(5001, 'x')}};
+  BoardFile nul = {
+      "NUL.ZIP", "10", "12/12/26", {"Tool with a NUL", std::string("in the\0 line", 13)}};
+  auto wwivFiles = [](const std::vector<BoardFile>& area) {
+    std::vector<BoardFile> listed = area;
+    for (BoardFile& file : listed) {
+      file.name = board_exports::lowerCase(file.name);
+      file.size.clear();
+      file.date.clear();
+    }
+    return listed;
+  };
+  auto undated = [](std::vector<BoardFile> area) {
+    for (BoardFile& file : area) file.date.clear();
+    return area;
+  };
+  std::string noName = " " + board_exports::synchronetList({tools, readme}, "1K");
+  std::string templateList = board_exports::enigmaTemplateList({tools, readme});
+  templateList.replace(templateList.find("for DOS"), 3, "f\xC3(");
+  return {
+      {"a file line without a name",
+       "synchronet",
+       noName,
+       "line 1: skipped TOOLS.ZIP: not a file line of a Synchronet list (name, size, date, "
+       "description)",
+       {readme}},
+      {"a JSON file without a name",
+       "synchronet-json",
+       "[\n    {\n        \"size\": 10\n    },\n    {\"name\": \"README.TXT\", \"desc\": "
+       "\"What this file area holds\", \"size\": 300}\n]\n",
+       "line 2: skipped a file: a file without a name",
+       {{"README.TXT", "300", "", {"What this file area holds"}}}},
+      {"a line break inside a JSON name",
+       "synchronet-json",
+       "[{\"name\": \"A\\nB.ZIP\"}]",
+       "line 1: skipped A?B.ZIP: it holds the byte 0x0A, which cannot stand in a listing line",
+       {}},
+      {"a description line longer than Mystic stores",
+       "mystic",
+       board_exports::mysticList("Doom WADs", {longLine, readme}),
+       "line 7: skipped LONG.ZIP: a description line of 51 characters; Mystic writes at most 50",
+       {readme}},
+      {"a first description line longer than Synchronet stores",
+       "synchronet",
+       board_exports::synchronetList({longestFirstLine, readme}, "10"),
+       "line 1: skipped LONG.ZIP: a description line of 5001 characters; Synchronet writes at "
+       "most 5000",
+       {readme}},
+      {"a further line before the first file of a text list",
+       "synchronet",
+       board_exports::spaces(33) + orphan + "\n" + board_exports::synchronetList({tools}, "1K"),
+       "line 1: a description line before the first file name, left out",
+       {tools}},
+      {"a first description line longer than WWIV keeps", "wwiv",
+       board_exports::wwivList("Doom WADs", {longFirstLine, readme}),
+       "line 5: skipped long.zip: a description line of 56 characters; WWIV writes at most 55",
+       wwivFiles({readme})},
+      {"a further line before the first file of a WWIV list",
+       "wwiv",
+       board_exports::wwivList("Doom WADs", {}) + board_exports::spaces(18) + orphan + "\n",
+       "line 5: a description line before the first file name, left out",
+       {}},
+      {"a NUL byte in a WWIV list", "wwiv", board_exports::wwivList("Doom WADs", {nul, readme}),
+       "line 5: skipped nul.zip: it holds the byte 0x00, which cannot stand in a listing line",
+       wwivFiles({readme})},
+      {"bytes that are not UTF-8 in the template list", "enigma-template", templateList,
+       "line 12: skipped TOOLS.ZIP: bytes that are not UTF-8 at byte 35", undated({readme})},
+  };
+}
+
+TEST(BoardListingOddFile, IsLeftOutAndNamedAndTheRestConverted) {
+  for (const OddFile& odd : oddFiles()) {
+    ScratchDirectory board;
+    writeFile(board.file("AREA.EXP"), odd.exportBytes);
+    RunResult result = test_support::runProgram(test_support::boardListingProgram(),
+                                                {"--format", odd.format, "AREA.EXP"}, board.path);
+    EXPECT_EQ(result.status, 0) << odd.what;
+    EXPECT_EQ(result.errors, "board-listing: " + odd.notice + "\n") << odd.what;
+    EXPECT_EQ(result.output, expectedListing(headerOf(odd.format), odd.listed)) << odd.what;
+  }
+}
+
+// --- The real exports -------------------------------------------------------------------------
+
+struct RealExport {
+  std::string path;  // below tests/board_listing/exports
+  std::string format;
+  std::vector<std::string> notices;  // what board-listing says on standard error
+  size_t described;                  // the briska-described WADs the export holds
+};
+
+const char kCutNotice[] =
+    ": ENiGMA cut the end of its description (its versions from 2026-04-23 on cut 2n - 1 "
+    "characters off a description of n line breaks); listed as far as it survives";
+
+std::vector<RealExport> realExports() {
+  std::vector<std::string> cut;
+  for (const char* entry :
+       {"line 12: twomaps_long_name.zip", "line 34: MAP07.ZIP", "line 52: FREEDM2.ZIP",
+        "line 73: FREEDM1.ZIP", "line 94: E1M1LEVL.ZIP"}) {
+    cut.push_back(entry + std::string(kCutNotice));
+  }
+  return {
+      {"wwiv/WWIV1.TXT", "wwiv", {}, 6},
+      {"wwiv/WWIV2.TXT", "wwiv", {}, 2},
+      {"wwiv/WWIV3-clean.TXT", "wwiv", {}, 1},
+      {"wwiv/WWIV4.TXT", "wwiv", {}, 1},
+      {"mystic/MYSTIC.TXT", "mystic", {}, 7},
+      {"mystic/MYSTIC-11.TXT", "mystic", {}, 7},
+      {"mystic/MYSTIC-999.TXT", "mystic", {}, 1},
+      {"synchronet/DOOM.TXT", "synchronet", {}, 5},
+      {"synchronet/DOOM.JSON", "synchronet-json", {}, 5},
+      {"enigma-current/DESCRIPT.ION", "enigma-descript", {}, 5},
+      {"enigma-current/LIST-DEFAULT-TEMPLATE.TXT", "enigma-template", cut, 5},
+      {"enigma-current/LIST-ONE-LINE-TEMPLATE.TXT", "enigma-template", {}, 5},
+      {"enigma-before-2026-04-23/LIST-DEFAULT-TEMPLATE.TXT", "enigma-template", {}, 10},
+      {"enigma-before-2026-04-23/LIST-ONE-LINE-TEMPLATE.TXT", "enigma-template", {}, 10},
+  };
+}
+
+TEST(BoardListingRealExport, EachConvertsAndQuillorTagsEachDescribedWadOnce) {
+  const std::string exports = BOARD_EXPORTS_DIRECTORY;
+  for (const RealExport& real : realExports()) {
+    ScratchDirectory board;
+    writeFile(board.file("AREA.EXP"), readFile(exports + "/" + real.path));
+    RunOptions options;
+    options.environment = kBoardTime;
+    RunResult converted = test_support::runProgram(
+        test_support::boardListingProgram(),
+        {"--format", real.format, "--output", "AREA.LST", "AREA.EXP"}, board.path, options);
+    EXPECT_EQ(converted.status, 0) << real.path;
+    std::string errors;
+    for (const std::string& notice : real.notices) errors += "board-listing: " + notice + "\n";
+    EXPECT_EQ(converted.errors, errors) << real.path;
+    RunResult guessed = test_support::runProgram(
+        test_support::boardListingProgram(), {"--format", "auto", "AREA.EXP"}, board.path, options);
+    EXPECT_EQ(guessed.errors,
+              "board-listing: the export is read as " + real.format + " (--format auto)\n" + errors)
+        << real.path;
+    EXPECT_EQ(guessed.output, readFile(board.file("AREA.LST"))) << real.path;
+
+    writeFile(board.file("LIST.DAT"), dosLines({"WADS.LST", "NO", "1", "AREA.LST"}));
+    RunResult listed = test_support::runProgram(test_support::quillorProgram(), {}, board.path);
+    EXPECT_EQ(listed.status, 0) << real.path;
+    const std::string master = readFile(board.file("WADS.LST"));
+    EXPECT_EQ(master, readFile(exports + "/master-lists/" + real.path + ".LST")) << real.path;
+    // Every described WAD once: one tagged line per entry whose description briska wrote.
+    std::vector<std::string> lines = dosTextLines(master);
+    EXPECT_EQ(lines.size(), real.described) << real.path;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.substr(33, 19), cp437("■ WAD Filename    :")) << real.path << ": " << line;
+    }
+  }
+}
+
+// --- What the real exports showed, each built from those facts ------------------------------
+
+TEST(BoardListingNightly, AnEmptyAreaIsAnEmptyListing) {
+  const std::string rule(79, '-');
+  const std::vector<std::pair<std::string, std::string>> empties = {
+      {"synchronet", ""},  // filelist.js writes nothing at all
+      {"synchronet-json", ""},
+      {"mystic", ""},  // mutil writes a list of 0 bytes
+      {"wwiv",
+       "File Area: Doom (0 files)\n\n#Num File Name   Description\n" + std::string(78, '=') + "\n"},
+      {"enigma-descript", ""},
+      {"enigma-template", board_exports::enigmaTemplateList({})},
+      {"auto", ""},
+  };
+  for (const auto& [format, exportBytes] : empties) {
+    ScratchDirectory board;
+    writeFile(board.file("AREA.EXP"), exportBytes);
+    RunResult result = test_support::runProgram(test_support::boardListingProgram(),
+                                                {"--format", format, "AREA.EXP"}, board.path);
+    EXPECT_EQ(result.status, 0) << format;
+    EXPECT_EQ(result.output, headerOf(format) + ", converted by board-listing\r\n") << format;
+    EXPECT_EQ(result.errors, format == "auto" ? "board-listing: the export is empty: an empty "
+                                                "listing (--format auto)\n"
+                                              : "")
+        << format;
+  }
+}
+
+TEST(BoardListingNightly, WhatEachPackageWritesOfAnOddUpload) {
+  const std::vector<BoardFile> files = storedFiles(fileArea(), keptWhole);
+  const BoardFile& keep = files[2];
+  auto lower = [](BoardFile file) {
+    file.name = board_exports::lowerCase(file.name);
+    file.size.clear();
+    file.date.clear();
+    return file;
+  };
+  struct Case {
+    const char* what;
+    std::string format;
+    std::string exportBytes;
+    std::vector<BoardFile> listed;
+  };
+  // WWIV keeps an uploader's bare CR inside a line and the Ctrl-Z that ends a one-line DIZ.
+  std::string wwiv = board_exports::wwivList(
+      "Doom", {{"BARECR.ZIP", "", "", {"Tool with a bare CR\rinside one line", "second"}},
+               {"EOFNOCR.ZIP", "", "", {"One-line tool, DIZ ends in Ctrl-Z\x1A"}},
+               keep});
+  // Mystic: a file whose DIZ holds only empty lines has no description lines, and the line
+  // after its size line stands on it: the next file's name, or the base's closing dashes.
+  std::string mystic = board_exports::mysticList(
+      "Doom", {{"EMPTY1.ZIP", "345", "12/24/26", {}}, keep, {"EMPTY2.ZIP", "10", "12/24/26", {}}});
+  for (const std::string name : {"EMPTY1.ZIP", "EMPTY2.ZIP"}) {
+    size_t sizeLine = mystic.find("\n", mystic.find(name + "\n") + name.size() + 1);
+    mystic.erase(sizeLine, 1);
+  }
+  // Mystic counts with thousands separators from 1,000 files on.
+  std::vector<BoardFile> thousand;
+  for (int i = 0; i < 999; ++i) {
+    thousand.push_back({"F" + std::to_string(i) + ".TXT", "4", "12/24/26", {"No Description"}});
+  }
+  thousand.push_back(keep);
+  std::string big = board_exports::mysticList("Big", thousand);
+  EXPECT_NE(big.find("Total files: 1,000 (1mb)"), std::string::npos);
+  // Synchronet's footer when the files' sizes add up to 0.
+  BoardFile zero = {"ZERO.TXT", "0", "12/24/26", {"nothing in it"}};
+  std::string footer = board_exports::synchronetList({zero}, "0");
+  footer.replace(footer.find("0 bytes in 1 files"), 18, "1 files");
+  // WWIV warns of an area whose own header disagrees with its count of files, and lists them.
+  std::string warned = board_exports::wwivList("Doom", {keep});
+  warned.insert(warned.find("#Num"), "WARNING: Header doesn't match header:2 vs. size:1\n");
+  const std::vector<Case> cases = {
+      {"a WWIV area whose header disagrees with its files", "wwiv", warned, {lower(keep)}},
+      {"a WWIV area with a bare CR and a Ctrl-Z DIZ",
+       "wwiv",
+       wwiv,
+       {lower({"BARECR.ZIP", "", "", {"Tool with a bare CR", "inside one line", "second"}}),
+        lower({"EOFNOCR.ZIP", "", "", {"One-line tool, DIZ ends in Ctrl-Z"}}), lower(keep)}},
+      {"a Mystic base with empty-DIZ files",
+       "mystic",
+       mystic,
+       {{"EMPTY1.ZIP", "345", "12/24/26", {}}, keep, {"EMPTY2.ZIP", "10", "12/24/26", {}}}},
+      {"a Mystic base of 1,000 files", "mystic", big, thousand},
+      {"Synchronet's footer without a size", "synchronet", footer, {zero}},
+  };
+  for (const Case& testCase : cases) {
+    ScratchDirectory board;
+    writeFile(board.file("AREA.EXP"), testCase.exportBytes);
+    RunResult result = test_support::runProgram(
+        test_support::boardListingProgram(), {"--format", testCase.format, "AREA.EXP"}, board.path);
+    EXPECT_EQ(result.status, 0) << testCase.what;
+    EXPECT_EQ(result.errors, "") << testCase.what;
+    EXPECT_EQ(result.output, expectedListing(headerOf(testCase.format), testCase.listed))
+        << testCase.what;
+  }
+}
+
+// --- --output: yesterday's listing stays until today's is whole -----------------------------
+
+TEST(BoardListingOutput, ReplacesTheListingOnlyAfterAGoodRead) {
+  const std::vector<BoardFile> files = storedFiles(fileArea(), keptWhole);
+  const std::string good = board_exports::synchronetList({files[1], files[9]}, "1K");
+  const std::string yesterday = dosLines({"Yesterday's listing"});
+  struct Case {
+    const char* what;
+    std::string exportBytes;
+    bool replaced;
+  };
+  const std::vector<Case> cases = {
+      {"a good export", good, true},
+      {"an export cut short", good.substr(0, good.rfind("1K")), false},
+      {"a missing export", "", false},
+  };
+  for (const Case& testCase : cases) {
+    ScratchDirectory board;
+    writeFile(board.file("AREA.LST"), yesterday);
+    if (testCase.exportBytes.size() > 0) writeFile(board.file("AREA.EXP"), testCase.exportBytes);
+    RunResult result = test_support::runProgram(
+        test_support::boardListingProgram(),
+        {"--format", "synchronet", "--output", "AREA.LST", "AREA.EXP"}, board.path);
+    EXPECT_EQ(result.status, testCase.replaced ? 0 : 1) << testCase.what;
+    EXPECT_EQ(result.output, "") << testCase.what;
+    EXPECT_EQ(readFile(board.file("AREA.LST")),
+              testCase.replaced ? expectedListing("Synchronet file list", {files[1], files[9]})
+                                : yesterday)
+        << testCase.what;
+    std::vector<std::string> names = test_support::directoryNames(board.path);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {"AREA.LST"};
+    if (testCase.exportBytes.size() > 0) expected.insert(expected.begin(), "AREA.EXP");
+    EXPECT_EQ(names, expected) << testCase.what << ": no temporary file is left";
+  }
+}
+
+TEST(BoardListingOutput, AListingThatCannotBeWrittenLeavesTheOldOne) {
+  ScratchDirectory board;
+  const std::string empty =
+      "File Area: Doom (0 files)\n\n#Num File Name   Description\n" + std::string(78, '=') + "\n";
+  writeFile(board.file("AREA.EXP"), empty);
+  RunResult result = test_support::runProgram(
+      test_support::boardListingProgram(),
+      {"--format", "wwiv", "--output", "MISSING/AREA.LST", "AREA.EXP"}, board.path);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.errors.substr(0, 29), "board-listing: MISSING/BOARD-");
+  EXPECT_NE(result.errors.find("; MISSING/AREA.LST is left as it was\n"), std::string::npos);
 }
 
 TEST(BoardListingAutoFormat, EachExportFitsItsOwnFormatOnly) {
@@ -486,14 +785,19 @@ struct CommandLineCase {
 
 TEST(BoardListingCommandLine, OptionsAndTheirMistakes) {
   const std::string formats =
-      "synchronet, synchronet-json, mystic, wwiv, enigma-descript, enigma-template";
+      "synchronet, synchronet-json, mystic, wwiv, enigma-descript, enigma-template, auto";
   const std::string tryHelp = "Try 'board-listing --help'.\n";
+  // The platform's own words for a file that is not there.
+  const std::string missing =
+      test_support::programPlatform().windows ? "File not found" : "No such file or directory";
   const std::string emptyWwiv =
       "File Area: Doom (0 files)\n\n#Num File Name   Description\n" + std::string(78, '=') + "\n";
   const std::string emptyListing = "WWIV file list, converted by board-listing\r\n";
   const std::vector<CommandLineCase> cases = {
-      {{"--help"}, 0, "Usage: board-listing --format NAME [FILE]\n", ""},
+      {{"--help"}, 0, "Usage: board-listing --format NAME [--output FILE] [EXPORT]\n", ""},
+      {{"-h"}, 0, "Usage: board-listing --format NAME [--output FILE] [EXPORT]\n", ""},
       {{"--version"}, 0, "board-listing 1.1b\n", ""},
+      {{"-V"}, 0, "board-listing 1.1b\n", ""},
       {{}, 2, "", "board-listing: --format is needed: " + formats + "\n" + tryHelp},
       {{"--format"},
        2,
@@ -502,8 +806,12 @@ TEST(BoardListingCommandLine, OptionsAndTheirMistakes) {
       {{"--format", "pcboard"},
        2,
        "",
-       "board-listing: unknown export format 'pcboard'; the formats are " + formats + ", auto\n" +
+       "board-listing: unknown export format 'pcboard'; the formats are " + formats + "\n" +
            tryHelp},
+      {{"--format", "wwiv", "--output"},
+       2,
+       "",
+       "board-listing: --output needs the name of the listing file\n" + tryHelp},
       {{"--format", "auto", "AREA.EXP"},
        0,
        emptyListing,
@@ -517,7 +825,7 @@ TEST(BoardListingCommandLine, OptionsAndTheirMistakes) {
        2,
        "",
        "board-listing: only one export file can be given\n" + tryHelp},
-      {{"--format", "wwiv", "MISSING.EXP"}, 1, "", "board-listing: cannot open MISSING.EXP\n"},
+      {{"--format", "wwiv", "MISSING.EXP"}, 1, "", "board-listing: MISSING.EXP: " + missing + "\n"},
       {{"--format=wwiv", "AREA.EXP"}, 0, emptyListing, ""},
       {{"--format", "wwiv", "-"}, 0, emptyListing, ""},
       {{"--format", "wwiv"}, 0, emptyListing, ""},

@@ -16,36 +16,96 @@
 
 namespace {
 
+using namespace board_listing;
 using Lines = std::vector<std::string>;
 
-TEST(ExportLines, LineEndsAndTheBytesNoBoardWrites) {
+// The files, notices and fault of reading `bytes` with `read`.
+template <typename Reader>
+Conversion readWith(Reader read, const std::string& bytes) {
+  Conversion conversion;
+  read(bytes, conversion);
+  return conversion;
+}
+
+TEST(ExportLines, LineEnds) {
+  const std::vector<std::pair<std::string, Lines>> cases = {
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"\n\n", {"", ""}},
+      {"a\r\r\n", {"a\r"}},
+      {"", {}},
+  };
+  for (const auto& [bytes, expected] : cases) {
+    LineCursor cursor = linesOf(bytes);
+    ExportLine line;
+    Lines texts;
+    while (nextLine(cursor, line)) {
+      texts.push_back(line.text);
+      EXPECT_EQ(line.number, texts.size()) << bytes;
+    }
+    EXPECT_EQ(texts, expected) << bytes;
+  }
+}
+
+TEST(ExportLines, WhatADescriptionLineMayHold) {
   struct Case {
-    std::string bytes;
-    Lines lines;
-    std::string error;
+    std::string text;
+    ControlBytes allowed;
+    Lines description;
+    bool ended;
+    std::string fault;
+    size_t limit = 50;
   };
   const std::vector<Case> cases = {
-      {"a\nb\n", {"a", "b"}, ""},
-      {"a\r\nb", {"a", "b"}, ""},
-      {"\n\n", {"", ""}, ""},
-      {"a\r\r\n", {}, "line 1: the byte 0x0D"},
-      {"a\nb\rc\n", {}, "line 2: the byte 0x0D"},
-      {std::string("a\n\0", 3), {}, "line 2: the byte 0x00"},
-      {"a\x1A\n", {}, "line 1: the byte 0x1A"},
-      {"tab\there, escape \x1B[1m, smiley \x01\n", {"tab\there, escape \x1B[1m, smiley \x01"}, ""},
+      {"tab\there, escape \x1B[1m, smiley \x01",
+       ControlBytes::textual,
+       {"tab\there, escape \x1B[1m, smiley \x01"},
+       false,
+       ""},
+      // An uploader's Mac line ends: each CR breaks the line; one at the end opens none.
+      {"Tool with a bare CR\rinside one line\r",
+       ControlBytes::textual,
+       {"Tool with a bare CR", "inside one line"},
+       false,
+       ""},
+      {"a\r\rb", ControlBytes::textual, {"a", "", "b"}, false, ""},
+      // The DOS end of text ends the description.
+      {"One-line tool\x1A", ControlBytes::textual, {"One-line tool"}, true, ""},
+      {"before\x1A after", ControlBytes::textual, {"before"}, true, ""},
+      {std::string("cut\0here", 8),
+       ControlBytes::textual,
+       {},
+       false,
+       "it holds the byte 0x00, which cannot stand in a listing line"},
+      {"by \x01Someone",
+       ControlBytes::none,
+       {},
+       false,
+       "it holds the byte 0x01, which cannot stand in a listing line"},
+      {std::string(11, 'x'),
+       ControlBytes::textual,
+       {},
+       false,
+       "a description line of 11 characters; Board writes at most 10",
+       10},
+      {std::string(10, 'x') + "\ry",
+       ControlBytes::textual,
+       {std::string(10, 'x'), "y"},
+       false,
+       "",
+       10},
   };
   for (const Case& testCase : cases) {
-    Conversion conversion;
-    std::vector<ExportLine> lines = splitLines(testCase.bytes, ControlBytes::textual, conversion);
-    EXPECT_EQ(conversion.error.substr(0, testCase.error.size()), testCase.error) << testCase.bytes;
-    if (!testCase.error.empty()) continue;
-    Lines texts;
-    for (const ExportLine& line : lines) texts.push_back(line.text);
-    EXPECT_EQ(texts, testCase.lines) << testCase.bytes;
+    ListedFile file;
+    addDescriptionText(file, testCase.text, testCase.allowed, testCase.limit, "Board");
+    EXPECT_EQ(file.description, testCase.description) << testCase.text;
+    EXPECT_EQ(file.descriptionEnded, testCase.ended) << testCase.text;
+    EXPECT_EQ(file.fault, testCase.fault) << testCase.text;
   }
-  Conversion strict;
-  splitLines("ok\nby \x01Someone\n", ControlBytes::none, strict);
-  EXPECT_EQ(strict.error.substr(0, 20), "line 2: the byte 0x0");
+  ListedFile ended;
+  addDescriptionText(ended, "first\x1A", ControlBytes::textual, 50, "Board");
+  addDescriptionText(ended, "a further line", ControlBytes::textual, 50, "Board");
+  EXPECT_EQ(ended.description, Lines{"first"});
 }
 
 TEST(ExportLines, NumbersInTheirFields) {
@@ -68,35 +128,54 @@ TEST(ExportLines, NumbersInTheirFields) {
   EXPECT_FALSE(parseCount("1234567890", count));
   EXPECT_FALSE(parseCount("", count));
   EXPECT_FALSE(parseCount("-1", count));
+  for (const auto& [text, value] :
+       std::vector<std::pair<std::string, size_t>>{{"7", 7},
+                                                   {"999", 999},
+                                                   {"1,000", 1000},
+                                                   {"1,002", 1002},
+                                                   {"12,345,678", 12345678},
+                                                   {"1000", 1000}}) {
+    EXPECT_TRUE(parseGroupedCount(text, count)) << text;
+    EXPECT_EQ(count, value) << text;
+  }
+  for (const char* text : {"", ",100", "1,00", "1,0000", "1,", "1,,000", "1.000", "1 000"}) {
+    EXPECT_FALSE(parseGroupedCount(text, count)) << text;
+  }
 }
 
 TEST(SynchronetList, FooterLine) {
   size_t count = 0;
   EXPECT_TRUE(parseSynchronetFooter("57K bytes in 3 files", count));
   EXPECT_EQ(count, 3u);
-  EXPECT_TRUE(parseSynchronetFooter("0 bytes in 0 files", count));
-  EXPECT_EQ(count, 0u);
-  for (const char* line : {"bytes in 3 files", "57K bytes in files", "57 K bytes in 3 files",
-                           "57K bytes in 3 files.", "KEEP.ZIP bytes in 3 filesx"}) {
+  EXPECT_TRUE(parseSynchronetFooter("20,088K bytes in 6 files", count));
+  EXPECT_EQ(count, 6u);
+  // Files whose sizes add up to 0.
+  EXPECT_TRUE(parseSynchronetFooter("4 files", count));
+  EXPECT_EQ(count, 4u);
+  for (const char* line :
+       {"bytes in 3 files", "57K bytes in files", "57 K bytes in 3 files", "57K bytes in 3 files.",
+        "KEEP.ZIP bytes in 3 filesx", " files", "x files"}) {
     EXPECT_FALSE(parseSynchronetFooter(line, count)) << line;
   }
 }
 
 TEST(MysticList, SizeLine) {
   ListedFile file;
-  ASSERT_TRUE(parseMysticSizeLine("      1,234,567  12/24/26  First line", file));
+  std::string rest;
+  ASSERT_TRUE(parseMysticSizeLine("      1,234,567  12/24/26  First line", file, rest));
   EXPECT_EQ(file.size, "1234567");
   EXPECT_EQ(file.date, "12/24/26");
-  EXPECT_EQ(file.description, Lines{"First line"});
+  EXPECT_EQ(rest, "First line");
   for (const char* line : {"            100  12/24/26  ", "            100  12/24/26"}) {
     ListedFile bare;
-    EXPECT_TRUE(parseMysticSizeLine(line, bare)) << line;
-    EXPECT_TRUE(bare.description.empty()) << line;
+    EXPECT_TRUE(parseMysticSizeLine(line, bare, rest)) << line;
+    EXPECT_EQ(rest, "") << line;
   }
   for (const char* line : {"           100  12/24/26  text", "            100  12-24-26  text",
-                           "            100  12/24/26 text", "  x         100  12/24/26  text"}) {
+                           "            100  12/24/26 text", "  x         100  12/24/26  text",
+                           "                           a further line"}) {
     ListedFile bad;
-    EXPECT_FALSE(parseMysticSizeLine(line, bad)) << line;
+    EXPECT_FALSE(parseMysticSizeLine(line, bad, rest)) << line;
   }
 }
 
@@ -122,10 +201,12 @@ TEST(WwivList, FileLineAndAreaLine) {
   };
   for (const Case& testCase : cases) {
     ListedFile file;
-    EXPECT_EQ(parseWwivFileLine(testCase.line, file), testCase.parsed) << testCase.line;
+    std::string firstLine;
+    EXPECT_EQ(parseWwivFileLine(testCase.line, file, firstLine), testCase.parsed) << testCase.line;
     if (!testCase.parsed) continue;
     EXPECT_EQ(file.name, testCase.name) << testCase.line;
-    EXPECT_EQ(file.description, testCase.description) << testCase.line;
+    EXPECT_EQ(firstLine.empty() ? Lines{} : Lines{firstLine}, testCase.description)
+        << testCase.line;
   }
   size_t count = 0;
   EXPECT_TRUE(parseWwivAreaLine("File Area: Doom (Episode 1) (42 files)", count));
@@ -185,7 +266,7 @@ TEST(SynchronetJson, FieldsInAnyOrderAndValuesPassedOver) {
       "[{\"from\": {\"ip\": [1, 2.5e3, true, null]}, \"size\": 77, \"extdesc\": "
       "\"\\nFirst\\r\\nSecond\", \"name\": \"A.ZIP\", \"desc\": \"First Second\"},\n"
       " {\"name\": \"B.ZIP\", \"desc\": \"Only line\", \"size\": 1.5}]";
-  Conversion conversion = readSynchronetJson(json);
+  Conversion conversion = readWith(readSynchronetJson, json);
   EXPECT_EQ(conversion.error, "");
   ASSERT_EQ(conversion.files.size(), 2u);
   EXPECT_EQ(conversion.files[0].name, "A.ZIP");
@@ -194,10 +275,11 @@ TEST(SynchronetJson, FieldsInAnyOrderAndValuesPassedOver) {
   EXPECT_EQ(conversion.files[1].line, 2u);
   EXPECT_EQ(conversion.files[1].description, Lines{"Only line"});
   EXPECT_EQ(conversion.files[1].size, "");
-  EXPECT_EQ(readSynchronetJson("[] x").error, "line 1: text after the end of the JSON list");
+  EXPECT_EQ(readWith(readSynchronetJson, "[] x").error,
+            "line 1: text after the end of the JSON list");
   std::string deep =
       "[{\"name\": \"A\", \"x\": " + std::string(20, '[') + std::string(20, ']') + "}]";
-  EXPECT_EQ(readSynchronetJson(deep).error,
+  EXPECT_EQ(readWith(readSynchronetJson, deep).error,
             "line 1: values nested deeper than a Synchronet list has them");
 }
 
@@ -207,6 +289,9 @@ TEST(EnigmaList, WrittenLineBreaks) {
   EXPECT_TRUE(complete);
   EXPECT_EQ(splitEscapedLines("a\\n\\nb\\n", complete), (Lines{"a", "", "b"}));
   EXPECT_TRUE(complete);
+  // A description from a FILE_ID.DIZ ends with the written line break twice.
+  EXPECT_EQ(splitEscapedLines("a\\nb\\n\\n", complete), (Lines{"a", "b"}));
+  EXPECT_TRUE(complete);
   EXPECT_EQ(splitEscapedLines("a\\nb", complete), (Lines{"a", "b"}));
   EXPECT_FALSE(complete);
   EXPECT_EQ(splitEscapedLines("", complete), Lines{});
@@ -214,7 +299,7 @@ TEST(EnigmaList, WrittenLineBreaks) {
 }
 
 TEST(EnigmaList, DescriptionCutByTheBoardIsKeptAndSaidSo) {
-  Conversion conversion = readEnigmaDescriptIon("\"A.ZIP\" one\\ntwo\x04?\r\n");
+  Conversion conversion = readWith(readEnigmaDescriptIon, "\"A.ZIP\" one\\ntwo\x04?\r\n");
   EXPECT_EQ(conversion.error, "");
   ASSERT_EQ(conversion.files.size(), 1u);
   EXPECT_EQ(conversion.files[0].description, (Lines{"one", "two"}));
@@ -224,24 +309,121 @@ TEST(EnigmaList, DescriptionCutByTheBoardIsKeptAndSaidSo) {
             "it; kept as it stands, its last line may have been cut by the board");
 }
 
-TEST(EnigmaList, ATemplateListThatCutAGeneratedDescriptionIsSaidSo) {
+// The header of ENiGMA's list export for `files` files.
+std::string templateHeader(size_t files) {
   const std::string rule(79, '-');
-  const std::string header = rule +
-                             "\r\nBoard File Base List Export - Generated now\r\n\r\n"
-                             "Search Criteria:\r\n  Area : A\r\n  Terms: \r\n  Tags : \r\n\r\n"
-                             "Total Files: 2 / 1 KB\r\n" +
-                             rule + "\r\n\r\n";
-  Conversion conversion =
-      readEnigmaTemplateList(header +
-                             "KEEP.ZIP               12345     \xE2\x96\xA0 WAD Filename    : "
-                             "KEEP.WAD\r\n"
-                             "README.TXT               300     One line\r\n");
-  EXPECT_EQ(conversion.error, "");
-  ASSERT_EQ(conversion.files.size(), 2u);
-  EXPECT_EQ(conversion.notices,
-            Lines{"line 12: KEEP.ZIP: only the first line of its generated description is in the "
-                  "export (ENiGMA versions from 2026-04-23 on cut multi-line descriptions in this "
-                  "template), so quillor cannot tell its game: use the DESCRIPT.ION export"});
+  return rule +
+         "\r\nBoard File Base List Export - Generated now\r\n\r\nSearch Criteria:\r\n"
+         "  Area : A\r\n  Terms: (none)\r\n  Tags : (none)\r\n\r\nTotal Files: " +
+         std::to_string(files) + " / 1 KB\r\n" + rule + "\r\n\r\n";
+}
+
+// An entry of ENiGMA's own template: `description` as its lines stand in the export.
+std::string defaultEntry(const std::string& name, const std::string& size,
+                         const std::string& description, const std::string& emptyLines) {
+  std::string line = name + std::string(name.size() < 32 ? 32 - name.size() : 0, ' ') + "  " +
+                     size + std::string(8 - size.size(), ' ') + "  Dec 24th 11:09 pm\r\n";
+  return line + "\r\n" + description + emptyLines + "tags: N/A\r\nsha1: 0123abcd\r\n\r\n";
+}
+
+TEST(EnigmaList, OwnEntryTemplateBeforeAndAfterItsCut) {
+  const std::string cutNotice =
+      ": ENiGMA cut the end of its description (its versions from 2026-04-23 on cut 2n - 1 "
+      "characters off a description of n line breaks); listed as far as it survives";
+  struct Case {
+    const char* what;
+    std::string entry;
+    Lines description;
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"whole, ending with a line break",
+       defaultEntry("KEEP.ZIP", "670 B", "    first\r\n    second\r\n    \r\n", "\r\n\r\n"),
+       {"first", "second"},
+       false},
+      {"whole, without a line break at its end",
+       defaultEntry("README.TXT", "27 B", "    README\r\n", "\r\n\r\n"),
+       {"README"},
+       false},
+      {"cut into its text",
+       defaultEntry("KEEP.ZIP", "10.16 M", "    first\r\n    sec\r\n", "\r\n"),
+       {"first", "sec"},
+       true},
+      {"cut in its last line break only",
+       defaultEntry("README.TXT", "27 B", "    README\r\r\n", "\r\n"),
+       {"README"},
+       false},
+      {"cut in the indentation after its last line break",
+       defaultEntry("KEEP.ZIP", "9.46 MB", "    first\r\n   \r\n", "\r\n"),
+       {"first"},
+       false},
+      {"without a description",
+       defaultEntry("EMPTY.ZIP", "1 B", "    \r\n", "\r\n\r\n"),
+       {},
+       false},
+      {"a line of fewer spaces than the indentation",
+       defaultEntry("KEEP.ZIP", "670 B", "    first\r\n  \r\n    third\r\n    \r\n", "\r\n\r\n"),
+       {"first", "", "third"},
+       false},
+  };
+  for (const Case& testCase : cases) {
+    Conversion conversion = readWith(readEnigmaTemplateList, templateHeader(1) + testCase.entry);
+    EXPECT_EQ(conversion.error, "") << testCase.what;
+    ASSERT_EQ(conversion.files.size(), 1u) << testCase.what;
+    const ListedFile& file = conversion.files[0];
+    EXPECT_EQ(file.description, testCase.description) << testCase.what;
+    EXPECT_EQ(file.size, "") << testCase.what;
+    EXPECT_EQ(conversion.notices,
+              testCase.cut ? Lines{"line 12: " + file.name + cutNotice} : Lines{})
+        << testCase.what;
+  }
+}
+
+TEST(EnigmaList, OneLineTemplateWhereTheCutGluesTheNextFileOn) {
+  const std::string indent(33, ' ');
+  struct Case {
+    const char* what;
+    std::string body;
+    std::vector<Lines> descriptions;
+    size_t notices;
+  };
+  const std::vector<Case> cases = {
+      {"before the cut: each description ends with a line of the bare indent",
+       "A.ZIP                      1     one\r\n" + indent + "two\r\n" + indent +
+           "\r\nB.ZIP                      2     three\r\n",
+       {{"one", "two"}, {"three"}},
+       0},
+      {"the cut took the line break and some of the indent",
+       "A.ZIP                      1     one\r\n" + indent + "two\r\n" + std::string(16, ' ') +
+           "B.ZIP                      2     three\r\n" + std::string(20, ' '),
+       {{"one", "two"}, {"three"}},
+       0},
+      {"the cut left a bare CR",
+       "A.ZIP                      1     one\rB.ZIP                      2     three\r",
+       {{"one"}, {"three"}},
+       0},
+      {"the cut went into the text",
+       "A.ZIP                      1     one\r\n" + indent +
+           "twB.ZIP                      2     three\r",
+       {{"one", "tw"}, {"three"}},
+       1},
+  };
+  for (const Case& testCase : cases) {
+    Conversion conversion = readWith(readEnigmaTemplateList, templateHeader(2) + testCase.body);
+    EXPECT_EQ(conversion.error, "") << testCase.what;
+    std::vector<Lines> descriptions;
+    for (const ListedFile& file : conversion.files) descriptions.push_back(file.description);
+    EXPECT_EQ(descriptions, testCase.descriptions) << testCase.what;
+    EXPECT_EQ(conversion.notices.size(), testCase.notices) << testCase.what;
+  }
+  bool nameSure = true;
+  EXPECT_EQ(findGluedFileLine(indent + "twB.ZIP                      2     three", 33, nameSure),
+            35u);
+  EXPECT_TRUE(nameSure);
+  EXPECT_EQ(findGluedFileLine(indent + "twFOURTEEN__.ZIP             2     x", 33, nameSure), 35u);
+  EXPECT_FALSE(nameSure);
+  EXPECT_EQ(findGluedFileLine(indent + "Version 2     of the tool", 33, nameSure),
+            std::string::npos);
 }
 
 TEST(EnigmaList, TemplateFileLine) {
@@ -326,14 +508,23 @@ TEST(ListingWriter, FirstLineAndSkippedNames) {
   ListedFile tooLong;
   tooLong.name = std::string(34, 'L');
   tooLong.line = 9;
-  conversion.files = {exact, tooLong};
+  takeFile(conversion, exact);
+  takeFile(conversion, tooLong);
+  // Whatever the reader let through, a byte below 0x20 in a name leaves the file out.
+  ListedFile controlByte;
+  controlByte.name = std::string("A\0B.ZIP", 7);
+  controlByte.line = 12;
+  takeFile(conversion, controlByte);
+  EXPECT_EQ(conversion.filesRead, 3u);
   EXPECT_EQ(writeListing(conversion, "WWIV file list"),
             "WWIV file list, converted by board-listing\r\n" + exact.name + "first\r\n" +
                 std::string(33, ' ') + "\r\n" + std::string(33, ' ') + "third\r\n");
   EXPECT_EQ(conversion.notices,
-            Lines{"line 9: skipped " + tooLong.name +
-                  ": its name is longer than 33 characters, so its description cannot start "
-                  "in column 34"});
+            (Lines{"line 9: skipped " + tooLong.name +
+                       ": its name is longer than 33 characters, so its description cannot start "
+                       "in column 34",
+                   "line 12: skipped A?B.ZIP: it holds the byte 0x00, which cannot stand in a "
+                   "listing line"}));
 }
 
 }  // namespace

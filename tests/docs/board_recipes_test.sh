@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# The cron recipe of docs/boards.md, run with sh as cron runs it, with the guide's paths moved
-# into a scratch directory: it copies file_id.diz to the file area after a good run, and never
-# after a run that found no LIST.DAT (status 0 too) or that stopped with a run-time error.
+# The cron recipes of docs/boards.md, run with sh as cron runs them, with the guide's paths moved
+# into a scratch directory:
+# - section 3's copies file_id.diz to the file area after a good run, and never after a run that
+#   found no LIST.DAT (status 0 too) or that stopped with a run-time error;
+# - each board package's job of section 4 writes exactly the listings its LIST.DAT names, each
+#   through board-listing --output, and builds the master list from the real exports (the board
+#   packages' commands stand in as scripts that give them); a board command that fails, or
+#   mutil's writing no list with status 0, leaves yesterday's listing in place.
 #
-#   board_recipes_test.sh BOARDS_MD QUILLOR
+#   board_recipes_test.sh BOARDS_MD QUILLOR BOARD_LISTING EXPORTS
 set -u
 guide=$1
 quillor=$2
+board_listing=$3
+exports=$4
 
 # shellcheck source=../support/shell_test.sh
 source "$(dirname "$0")/../support/shell_test.sh"
-need_tools sh grep sed
+need_tools sh grep sed awk sort cmp
 
 # The cron line that copies file_id.diz: five schedule fields, then the command.
 line=$(grep -m 1 -E '^30 4 \* \* \* .*cp file_id\.diz' "$guide") ||
@@ -67,5 +74,106 @@ grep -q "Runtime error 002" "$root/wadlist/quillor.log" || fail "quillor.log lac
 [[ $(tr -d '\r' <"$root/wads/file_id.diz") == yesterday ]] ||
   fail "a file_id.diz was copied after a failed run"
 
+# --- Section 4: each board package's job -----------------------------------------------------
+
+# The lines of section 4's subsection "### $1", up to the next subsection.
+subsection() {
+  sed -n '/^## 4\./,/^## Reading/p' "$guide" | sed -n "/^### $1\$/,/^### /p"
+}
+
+# The listings that the subsection's first LIST.DAT names, one a line.
+listings_named() {
+  subsection "$1" | awk '/^```/ && !inside { inside = 1; block = ""; next }
+    /^```/ && inside { inside = 0; if (block ~ /ALLWADS\.TXT/) { printf "%s", block; exit } }
+    inside { block = block $0 "\n" }' | tail -n +4
+}
+
+# Moves the guide's paths of a command into the scratch board.
+localized() {
+  local command=$1
+  command=${command//\/srv\/bbs\/wadlist/$root/wadlist}
+  command=${command//\/srv\/bbs\/lists/$root/lists}
+  command=${command//\/srv\/bbs\/files\/wads/$root/wads}
+  command=${command//\/usr\/bin\/quillor/$quillor}
+  command=${command//\/usr\/bin\/board-listing/$board_listing}
+  command=${command//\/srv\/wwiv\/wwivutil/$root/bin/wwivutil}
+  command=${command//\/mystic\/mutil/$root/bin/mutil}
+  command=${command//\/sbbs\/exec\/jsexec/$root/bin/jsexec}
+  command=${command//\/srv\/enigma\/file_base\/doom/$root/enigma}
+  printf '%s' "$command"
+}
+
+# The board packages' commands: each gives its real export, or fails as $stub_fault says.
+stub_fault=
+mkdir -p "$root/bin"
+cat >"$root/bin/wwivutil" <<EOF
+#!/bin/sh
+[ "\$stub_fault" = wwivutil ] && { echo "Unable to open area" >&2; exit 1; }
+area=\$(for a; do :; done; echo "\$a")
+cat "$exports/wwiv/WWIV\$area.TXT"
+EOF
+cat >"$root/bin/mutil" <<EOF
+#!/bin/sh
+# mutil ends with status 0 even when it writes no list.
+[ "\$stub_fault" = mutil ] && exit 0
+cp "$exports/mystic/MYSTIC.TXT" "$root/lists/MYSTIC.TXT"
+EOF
+cat >"$root/bin/jsexec" <<EOF
+#!/bin/sh
+case " \$* " in
+  *" -json "*) cat "$exports/synchronet/DOOM.JSON" ;;
+  *) cat "$exports/synchronet/DOOM.TXT" ;;
+esac
+EOF
+chmod 755 "$root/bin/wwivutil" "$root/bin/mutil" "$root/bin/jsexec"
+export stub_fault
+
+# Runs each cron line of package $1 in a fresh board; $2 is the number of master list entries a
+# good run gives.
+check_package() {
+  local package=$1 entries=$2 line command listing written named
+  fail_context="$package"
+  named=$(listings_named "$package")
+  [[ -n $named ]] || { fail "no LIST.DAT"; return; }
+  local lines=()
+  while IFS= read -r line; do lines+=("$line"); done < <(subsection "$package" | grep -E '^30 4 \* \* \* ')
+  ((${#lines[@]} > 0)) || { fail "no cron line"; return; }
+  for line in "${lines[@]}"; do
+    written=$(grep -oE -- '--output [^ ]+' <<<"$line" | sed 's/^--output //' | sort)
+    [[ $written == $(sort <<<"$named") ]] ||
+      fail "the job writes '$written', its LIST.DAT names '$named'"
+    grep -qE '>[^ ]*\.LST' <<<"$line" && fail "a listing written with '>': $line"
+    command=$(localized "$(sed -E 's/^([^ ]+ ){5}//' <<<"$line")")
+    command=${command//\\%/%}
+    rm -rf "$root/wadlist" "$root/lists" "$root/wads" "$root/enigma"
+    mkdir -p "$root/wadlist" "$root/lists" "$root/wads" "$root/enigma"
+    cp "$exports/enigma-current/DESCRIPT.ION" "$root/enigma/"
+    localized "$named" | sed 's/$/\r/' | { printf '%s\r\nYES\r\n%s\r\n' \
+      "$root/wads/ALLWADS.TXT" "$(wc -l <<<"$named")"; cat; } >"$root/wadlist/LIST.DAT"
+    stub_fault=
+    sh -c "$command" || fail "the job failed: $line"
+    [[ $(tr -d '\r' <"$root/wads/ALLWADS.TXT" 2>/dev/null | wc -l) == "$entries" ]] ||
+      fail "the master list does not hold the $entries described WADs"
+    # A failed export the next night: yesterday's listings stay as they are.
+    for listing in $(localized "$named"); do cp "$listing" "$listing.yesterday"; done
+    case $package in
+      WWIV) stub_fault=wwivutil ;;
+      Mystic) stub_fault=mutil ;;
+      *) stub_fault= ;;
+    esac
+    if [[ -n $stub_fault ]]; then
+      sh -c "$command" 2>/dev/null && fail "the job went on after $stub_fault failed"
+      for listing in $(localized "$named"); do
+        cmp -s "$listing" "$listing.yesterday" || fail "$listing changed after a failed export"
+      done
+    fi
+  done
+}
+
+check_package Synchronet 5
+check_package Mystic 7
+check_package WWIV 8
+check_package "ENiGMA½" 5
+
 fail_context=
-finish "the cron recipe of boards.md copies file_id.diz only after a good run"
+finish "the cron recipes of boards.md copy file_id.diz only after a good run, and each package's job writes the listings its LIST.DAT names, keeping yesterday's on a failure"
