@@ -81,6 +81,7 @@ elif [[ ${1-} == --cross ]]; then
     "i686-linux-gnu-g++|g++-i686-linux-gnu"
     "s390x-linux-gnu-g++|g++-s390x-linux-gnu"
     "qemu-aarch64-static|qemu-user-static"
+    "dpkg-architecture|dpkg-dev"
     "/usr/src/googletest/googletest/CMakeLists.txt|googletest"
     "/usr/lib/aarch64-linux-gnu/libc.so.6|libc6:arm64"
     "/usr/lib/arm-linux-gnueabihf/libc.so.6|libc6:armhf"

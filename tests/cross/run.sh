@@ -38,8 +38,11 @@ for architecture in "${architectures[@]}"; do
   triplet=$(sed -n 's/^set(CROSS_TRIPLET \(.*\))$/\1/p' "$top/cmake/debian-$architecture.cmake")
   qemu=qemu-$(sed -n 's/^set(QEMU_TARGET \(.*\))$/\1/p' "$top/cmake/debian-$architecture.cmake")-static
 
-  # The target's character set modules, from Debian's C library for it, fetched once.
-  gconv=$binary_dir/target-libc/usr/lib/$triplet/gconv
+  # The target's character set modules, from Debian's C library for it, fetched once. They
+  # lie under Debian's multiarch name, which for i386 (i386-linux-gnu) is not the compiler's
+  # triplet (i686-linux-gnu).
+  multiarch=$(dpkg-architecture -a "$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null)
+  gconv=$binary_dir/target-libc/usr/lib/$multiarch/gconv
   if [[ ! -d $gconv ]]; then
     mkdir -p "$binary_dir/target-libc"
     # apt finds a package of another architecture once dpkg knows that architecture.
@@ -51,6 +54,7 @@ for architecture in "${architectures[@]}"; do
       { echo "cross: cannot fetch libc6:$architecture"; exit 1; }
     dpkg-deb -x "$scratch"/libc6_*_"$architecture".deb "$binary_dir/target-libc"
     rm -f "$scratch"/libc6_*.deb
+    [[ -d $gconv ]] || { echo "cross: libc6:$architecture has no $multiarch/gconv"; exit 1; }
   fi
 
   log=$scratch/$architecture.log

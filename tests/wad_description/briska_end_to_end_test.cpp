@@ -753,8 +753,12 @@ constexpr char kDropBoxesAreUnix[] =
 // directory, the other half run as "nobody").
 TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
   constexpr int kRuns = 10;
-  // Each Windows program starts under Wine, which takes far longer.
+  // Each Windows program starts under Wine, which takes far longer. Under qemu-user this test
+  // itself is emulated, and a fork from one of its threads now and then hangs inside the
+  // emulator before the child reaches exec; fewer rounds keep that rare, and the native run
+  // keeps the full count.
   const bool windows = test_support::programPlatform().windows;
+  const bool emulated = !test_support::programRunner().empty();
   std::vector<std::string> generated;
   for (int run = 0; run < kRuns; ++run) {
     std::string marker = levelNames(run + 1, run + 1)[0];
@@ -767,7 +771,7 @@ TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
   for (bool dropBox : {false, true}) {
     if (dropBox && windows) break;  // no drop box on Windows: kDropBoxesAreUnix
     SCOPED_TRACE(dropBox ? "a drop box" : "a directory");
-    const int rounds = windows ? 10 : dropBox ? 40 : 100;
+    const int rounds = windows || emulated ? 10 : dropBox ? 40 : 100;
     for (int round = 0; round < rounds; ++round) {
       SCOPED_TRACE(round);
       Briska briska;
