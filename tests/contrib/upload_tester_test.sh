@@ -1067,6 +1067,20 @@ case_damaged_upload_replaced_before_its_deletion() {
   expect_left_clean BROKEN.ZIP
 }
 run_case damaged_upload_replaced_before_its_deletion case_damaged_upload_replaced_before_its_deletion
+# Without --delete-damaged the board deletes on status 1: a damaged upload replaced while it
+# was tested gets status 0, since the verdict is not of the file now under its name.
+case_damaged_upload_replaced_while_tested() {
+  damaged_bad_crc
+  printf 'a new upload\r\n' >"$dir/src/new"
+  fake_tool unzip "\"\$real\" \"\$@\"; s=\$?; cp '$dir/src/new' '$dir/upload/next' && mv '$dir/upload/next' '$dir/upload/BROKEN.ZIP'; exit \$s"
+  call_tester "$fake_path" -- ../upload/BROKEN.ZIP
+  expect_status 0
+  expect_said "damaged archive ("
+  expect_said "was replaced, moved or changed while it was tested"
+  expect_bytes "the new upload" "$dir/src/new" "$dir/upload/BROKEN.ZIP"
+  expect_left_clean BROKEN.ZIP
+}
+run_case damaged_upload_replaced_while_tested case_damaged_upload_replaced_while_tested
 # Replaced while briska describes it: the description file does not get the old WAD's text.
 case_upload_replaced_while_described() {
   described_wad_alone
