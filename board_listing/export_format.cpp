@@ -1,5 +1,7 @@
 #include "board_listing/export_format.h"
 
+#include <utility>
+
 #include "board_listing/enigma_list.h"
 #include "board_listing/mystic_list.h"
 #include "board_listing/synchronet_json.h"
@@ -51,6 +53,7 @@ const ExportFormat* formatOfExport(const std::string& bytes, Conversion& convers
     return nullptr;
   }
   const ExportFormat* fitting = nullptr;
+  Conversion fittingRead;
   std::string names;
   size_t fits = 0;
   for (const ExportFormat& format : kExportFormats) {
@@ -59,7 +62,10 @@ const ExportFormat* formatOfExport(const std::string& bytes, Conversion& convers
     format.read(bytes, trial);
     if (failed(trial)) continue;
     names += (fits == 0 ? "" : ", ") + std::string(format.name);
-    if (++fits == 1) fitting = &format;
+    if (++fits == 1) {
+      fitting = &format;
+      fittingRead = std::move(trial);
+    }
   }
   if (fits == 0) {
     failAt(conversion, 0, "the export fits none of the formats; give --format NAME to see why");
@@ -71,6 +77,11 @@ const ExportFormat* formatOfExport(const std::string& bytes, Conversion& convers
     return nullptr;
   }
   notify(conversion, "the export is read as " + names + " (--format auto)");
+  // The reading that found the format is the export's reading: its notices follow that one.
+  for (const std::string& notice : fittingRead.notices) notify(conversion, notice);
+  conversion.noticesLeftOut += fittingRead.noticesLeftOut;
+  conversion.filesRead = fittingRead.filesRead;
+  conversion.filesListed = fittingRead.filesListed;
   return fitting;
 }
 

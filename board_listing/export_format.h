@@ -39,9 +39,10 @@ const ExportFormat* formatBySeedKey(char key);
 // The formats' names, joined by ", ".
 std::string formatNames();
 
-// Reads `bytes` as every format in turn, counting only, and gives the one format it fits, with
-// a notice in `conversion` that names it; a fault in `conversion` when it fits none or more
-// than one. An empty export gives nullptr without a fault: an empty listing.
+// Reads `bytes` as every format in turn, counting only, and gives the one format it fits; then
+// `conversion` holds a notice that names it and that format's counts and notices, as a reading
+// that counts only gives them. A fault in `conversion` when it fits none or more than one. An
+// empty export gives nullptr without a fault: an empty listing.
 const ExportFormat* formatOfExport(const std::string& bytes, Conversion& conversion);
 
 }  // namespace board_listing

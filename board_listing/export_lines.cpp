@@ -35,14 +35,18 @@ void addLine(ListedFile& file, const std::string& text, ControlBytes allowed, si
   if (bad < text.size()) {
     file.fault = forbiddenByteFault(static_cast<unsigned char>(text[bad]));
   } else if (text.size() > limit) {
-    file.fault = "a description line of " + std::to_string(text.size()) + " characters; " + board +
-                 " writes at most " + std::to_string(limit);
+    file.fault = lineLengthFault(text.size(), limit, board);
   } else {
     file.description.push_back(text);
   }
 }
 
 }  // namespace
+
+std::string lineLengthFault(size_t length, size_t limit, const char* board) {
+  return "a description line of " + std::to_string(length) + " characters; " + board +
+         " writes at most " + std::to_string(limit);
+}
 
 LineCursor linesOf(const std::string& bytes) {
   LineCursor cursor;

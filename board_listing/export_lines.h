@@ -52,6 +52,9 @@ std::string byteName(unsigned char byte);
 void addDescriptionText(ListedFile& file, const std::string& text, ControlBytes allowed,
                         size_t limit, const char* board);
 
+// The fault of a description line of `length` characters, when `board` writes at most `limit`.
+std::string lineLengthFault(size_t length, size_t limit, const char* board);
+
 // Why `name` cannot stand in the listing (a byte below 0x20 in it), empty when it can.
 std::string nameFault(const std::string& name);
 

@@ -60,10 +60,9 @@ void reportNotices(const Conversion& conversion) {
 const ExportFormat* checkExport(const Options& options, const std::string& bytes,
                                 Conversion& check) {
   check.keepFiles = false;
-  const ExportFormat* format = options.format;
-  if (options.anyFormat) format = formatOfExport(bytes, check);
-  if (!failed(check) && format != nullptr) format->read(bytes, check);
-  return format;
+  if (options.anyFormat) return formatOfExport(bytes, check);
+  options.format->read(bytes, check);
+  return options.format;
 }
 
 // Reads the export again and writes each file to `output` as it is read. Returns the first

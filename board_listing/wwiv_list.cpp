@@ -95,8 +95,7 @@ void readWwivList(const std::string& bytes, Conversion& conversion) {
     }
     // WWIV cuts the first line it stores to its limit, a bare CR in it counted too.
     if (firstLine.size() > kWwivFirstLineLimit && file.fault.empty()) {
-      file.fault = "a description line of " + std::to_string(firstLine.size()) +
-                   " characters; WWIV writes at most " + std::to_string(kWwivFirstLineLimit);
+      file.fault = lineLengthFault(firstLine.size(), kWwivFirstLineLimit, kBoard);
     }
   }
   endFile(conversion, current);

@@ -391,6 +391,10 @@ std::vector<BadExport> badExports() {
       {"a Mystic list without its total lines", "mystic", mystic.substr(0, mystic.rfind("\n*")),
        "the list ends before its total lines: the export is cut short, or it is not a Mystic "
        "all-files list"},
+      {"a Mystic list whose totals count one more file base", "mystic",
+       std::string(mystic).replace(mystic.find("Total bases: 1"), 14, "Total bases: 2"),
+       "the total lines count 2 file bases, the export holds 1: the export is cut short or "
+       "damaged"},
       {"a WWIV list cut before its last file", "wwiv", wwiv.substr(0, wwiv.rfind("\n#") + 1),
        "the header line counts 10 files, the export holds 9: the export is cut short or "
        "damaged"},
