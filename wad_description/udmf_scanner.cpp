@@ -217,6 +217,16 @@ void readNumberByte(NumberReading& number, int c) {
   }
 }
 
+// Adds the byte `c` to the end of `word`: to its key, with A to Z lower-cased, while the key
+// has room.
+inline void addToWord(Word& word, unsigned c) {
+  if (word.length < Word::kKeyLength) {
+    uint64_t lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+    word.key |= lower << (8 * word.length);
+  }
+  ++word.length;
+}
+
 // Reads the word at the cursor; its integer value only when `wantNumber`.
 void readWord(TextCursor& text, Word& word, bool wantNumber) {
   word.key = 0;
@@ -228,11 +238,7 @@ void readWord(TextCursor& text, Word& word, bool wantNumber) {
     const unsigned char* end = text.end;
     for (; at < end && kWordBytes.has[*at]; ++at) {
       unsigned c = *at;
-      if (word.length < Word::kKeyLength) {
-        uint64_t lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-        word.key |= lower << (8 * word.length);
-      }
-      ++word.length;
+      addToWord(word, c);
       if (wantNumber) readNumberByte(number, static_cast<int>(c));
     }
     text.next = at;
@@ -261,11 +267,7 @@ bool readString(TextCursor& text, Word& word) {
       if (c == kEnd) return false;
       ++text.next;
     }
-    if (word.length < Word::kKeyLength) {
-      uint64_t lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : static_cast<uint64_t>(c);
-      word.key |= lower << (8 * word.length);
-    }
-    ++word.length;
+    addToWord(word, static_cast<unsigned>(c));
   }
 }
 
