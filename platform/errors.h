@@ -10,7 +10,6 @@ namespace platform {
 
 // Error numbers the programs name on their own.
 extern const int kErrorNotFound;         // no such file or directory
-extern const int kErrorNotDirectory;     // a part of the path is not a directory
 extern const int kErrorIsDirectory;      // a directory where a file was expected
 extern const int kErrorNameTooLong;      // a path is longer than the platform allows
 extern const int kErrorAlreadyExists;    // an exclusive create met an existing entry

@@ -1,10 +1,14 @@
 // The platform's doors for its contract tests: what they see of the sync that makes a
-// replacement durable (platform/replace.h), and an interrupt they can send the process. The
-// programs never use them.
+// replacement durable (platform/replace.h), an interrupt they can send the process, and an
+// error number that only they name. The programs never use them.
 #ifndef PLATFORM_TEST_SEAMS_H
 #define PLATFORM_TEST_SEAMS_H
 
 namespace platform {
+
+// The error of a path on which a part that must be a directory is a file (platform/errors.h
+// classes it as a missing path).
+extern const int kErrorNotDirectory;
 
 // True where replaceFile syncs the target's directory after the rename (POSIX); false where
 // the rename itself writes through (Windows).

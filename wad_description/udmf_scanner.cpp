@@ -217,6 +217,16 @@ void readNumberByte(NumberReading& number, int c) {
   }
 }
 
+// Adds the byte `c` to the end of `word`: to its key, with A to Z lower-cased, while the key
+// has room.
+inline void addToWord(Word& word, unsigned c) {
+  if (word.length < Word::kKeyLength) {
+    uint64_t lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+    word.key |= lower << (8 * word.length);
+  }
+  ++word.length;
+}
+
 // Reads the word at the cursor; its integer value only when `wantNumber`.
 void readWord(TextCursor& text, Word& word, bool wantNumber) {
   word.key = 0;
@@ -228,11 +238,7 @@ void readWord(TextCursor& text, Word& word, bool wantNumber) {
     const unsigned char* end = text.end;
     for (; at < end && kWordBytes.has[*at]; ++at) {
       unsigned c = *at;
-      if (word.length < Word::kKeyLength) {
-        uint64_t lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-        word.key |= lower << (8 * word.length);
-      }
-      ++word.length;
+      addToWord(word, c);
       if (wantNumber) readNumberByte(number, static_cast<int>(c));
     }
     text.next = at;
@@ -242,6 +248,27 @@ void readWord(TextCursor& text, Word& word, bool wantNumber) {
                  end == NumberState::decimal;
   bool fits = !number.negative && number.value <= kLargestValue;
   word.integerValue = fits ? static_cast<uint32_t>(number.value) : 0;
+}
+
+// Reads on after an opening quote to the end of the string, as skipString does, and keeps its
+// first bytes in `word` as readWord keeps a word's (an escaped byte stands for itself). False
+// when the lump ends first.
+bool readString(TextCursor& text, Word& word) {
+  word.key = 0;
+  word.length = 0;
+  word.integer = false;
+  while (true) {
+    int c = peekByte(text);
+    if (c == kEnd) return false;
+    ++text.next;
+    if (c == '"') return true;
+    if (c == '\\') {
+      c = peekByte(text);
+      if (c == kEnd) return false;
+      ++text.next;
+    }
+    addToWord(word, static_cast<unsigned>(c));
+  }
 }
 
 // The next token after white space and comments; a word's integer value only when
@@ -265,7 +292,7 @@ Token nextToken(TextCursor& text, Word& word, bool wantNumber = false) {
       case ';':
         return Token::semicolon;
       case '"':
-        return skipString(text) ? Token::string : Token::end;
+        return readString(text, word) ? Token::string : Token::end;
       case '/': {
         Slash slash = afterSlash(text);
         if (slash == Slash::runaway) return Token::end;
@@ -289,31 +316,6 @@ Token skipUntil(TextCursor& text, const ByteSet& stops) {
     if (c == '}') return Token::close;
     if (c == '"' && !skipString(text)) return Token::end;
     if (c == '/' && afterSlash(text) == Slash::runaway) return Token::end;
-  }
-}
-
-// Reads on after an opening quote to the end of the string, as skipString does, and keeps its
-// first bytes in `word` as readWord keeps a word's (an escaped byte stands for itself). False
-// when the lump ends first.
-bool readString(TextCursor& text, Word& word) {
-  word.key = 0;
-  word.length = 0;
-  word.integer = false;
-  while (true) {
-    int c = peekByte(text);
-    if (c == kEnd) return false;
-    ++text.next;
-    if (c == '"') return true;
-    if (c == '\\') {
-      c = peekByte(text);
-      if (c == kEnd) return false;
-      ++text.next;
-    }
-    if (word.length < Word::kKeyLength) {
-      uint64_t lower = c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : static_cast<uint64_t>(c);
-      word.key |= lower << (8 * word.length);
-    }
-    ++word.length;
   }
 }
 
@@ -369,25 +371,16 @@ void readAssignment(TextCursor& text, bool isNamespace, MapThings& map) {
     skipUntil(text, kStatementStops);
     return;
   }
-  // The value, after white space and comments, must be a string.
-  int first = moveTo(text, kSpaces, true);
-  while (first == '/') {
-    ++text.next;
-    Slash slash = afterSlash(text);
-    if (slash == Slash::runaway) return;
-    if (slash == Slash::alone) {
+  // The value must be a string; any other token but one that ends the statement leaves the
+  // rest of the statement to pass over.
+  Word value;
+  Token token = nextToken(text, value);
+  if (token != Token::string) {
+    if (token != Token::end && token != Token::semicolon && token != Token::close) {
       skipUntil(text, kStatementStops);
-      return;
     }
-    first = moveTo(text, kSpaces, true);
-  }
-  if (first != '"') {
-    if (first != kEnd) skipUntil(text, kStatementStops);
     return;
   }
-  ++text.next;
-  Word value;
-  if (!readString(text, value)) return;  // a runaway string ends the text
   Word word;
   if (nextToken(text, word) != Token::semicolon) {
     skipUntil(text, kStatementStops);

@@ -241,6 +241,22 @@ int nextRunPlace(int last, uint64_t name) {
   }
   return kNoRun;
 }
+
+// Starts the things of a map at its THINGS or TEXTMAP entry `name`: the format they are in so
+// far, and the run of the map's lumps that a THINGS entry begins.
+void beginMapThings(uint64_t name, ThingsFormat& format, int& run) {
+  format = name == kThingsKey ? ThingsFormat::doomRecords : ThingsFormat::udmfText;
+  run = name == kThingsKey ? 0 : kNoRun;
+}
+
+// Follows the run of a map's lumps past the entry `name`: a BEHAVIOR lump in it makes the map's
+// things ones in Hexen format.
+void followMapRun(uint64_t name, ThingsFormat& format, int& run) {
+  if (run == kNoRun) return;
+  run = nextRunPlace(run, name);
+  if (run == kBehaviorPlace) format = ThingsFormat::hexenRecords;
+}
+
 constexpr uint64_t kSoundPrefix = textKey("DS");
 constexpr uint64_t kPrefixMask = 0xFFFF;  // the first two characters
 constexpr uint64_t kLevelPrefix = textKey("MAP");
@@ -356,14 +372,10 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
       facts.thingsSize = readLittleEndian32(stream);
       facts.thingsIndex = index;
       skipBytes(stream, kNameSize);
-      facts.thingsFormat = name == kThingsKey ? ThingsFormat::doomRecords : ThingsFormat::udmfText;
-      run = name == kThingsKey ? 0 : kNoRun;
+      beginMapThings(name, facts.thingsFormat, run);
       continue;  // neither a marker nor a counted name
     }
-    if (run != kNoRun) {
-      run = nextRunPlace(run, name);
-      if (run == kBehaviorPlace) facts.thingsFormat = ThingsFormat::hexenRecords;
-    }
+    followMapRun(name, facts.thingsFormat, run);
     int episode = episodeMapIndex(name);
     if (episode >= 0) facts.episodeMaps[episode] = true;
     int level = levelMapIndex(name);
@@ -433,11 +445,9 @@ void examineMaps(WadStream& stream, WadStream& things, WadFacts& facts) {
       pending = true;
       pendingOffset = offset;
       pendingSize = size;
-      pendingFormat = name == kThingsKey ? ThingsFormat::doomRecords : ThingsFormat::udmfText;
-      run = name == kThingsKey ? 0 : kNoRun;
-    } else if (run != kNoRun) {
-      run = nextRunPlace(run, name);
-      if (run == kBehaviorPlace) pendingFormat = ThingsFormat::hexenRecords;
+      beginMapThings(name, pendingFormat, run);
+    } else {
+      followMapRun(name, pendingFormat, run);
     }
   }
 }

@@ -54,10 +54,6 @@ static_assert(kTagFirstColumn + kTagLength - 1 <= kListingLineCapacity,
 
 }  // namespace
 
-void judgeFirstLine(ListingScan& scan) {
-  (void)judgeLine(scan.isWadEntry, scan.firstLine.cells, scan.firstLine.length);
-}
-
 void applyGameTag(ListingLine& firstLine, const GameTag& tag) {
   // The padding as concatenating the spaces and assigning the result back gives it, without
   // the longer string in between.

@@ -56,15 +56,12 @@ inline bool cellHolds(const ListingLine& line, size_t column, char character) {
   return column >= 1 && column <= line.length && cellAt(line, column) == character;
 }
 
-// Decides whether `scan.firstLine` belongs to a generated description: a line that does not
-// begin with a space starts a new entry, and a line without "WAD" in columns 36 to 38 ends
-// one; a line that begins with a space and has "WAD" there keeps the decision of the line
-// before it.
-void judgeFirstLine(ListingScan& scan);
-
-// Decides as judgeFirstLine does for the line of `length` characters at `text` (a longer line
-// than a ListingLine holds is judged by its first cells, as when it is stored in one), keeping
-// the decision in `isWadEntry` and returning it. Inline: the scanner judges every line.
+// Decides whether the line of `length` characters at `text` belongs to a generated
+// description, keeping the decision in `isWadEntry` (that of the line before it) and returning
+// it: a line that does not begin with a space starts a new entry, and a line without "WAD" in
+// columns 36 to 38 ends one; a line that begins with a space and has "WAD" there keeps the
+// decision of the line before it. A longer line than a ListingLine holds is judged by its first
+// cells, as when it is stored in one. Inline: the scanner judges every line.
 inline bool judgeLine(bool& isWadEntry, const char* text, size_t length) {
   bool marked = length >= kWadMarkColumn + kWadMarkLength - 1;
   for (size_t i = 0; marked && i < kWadMarkLength; ++i) {

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/replace.h"
+#include "platform/test_seams.h"
 #include "tests/platform/contract_fixture.h"
 
 namespace contract {

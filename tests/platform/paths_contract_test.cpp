@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/identity.h"
 #include "platform/paths.h"
+#include "platform/test_seams.h"
 #include "tests/platform/contract_fixture.h"
 
 namespace contract {

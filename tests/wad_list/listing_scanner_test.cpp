@@ -70,7 +70,7 @@ TEST(ListingScanner, JudgesFirstLinesByColumnsOneAndThirtySixToThirtyEight) {
     assignText(scan.firstLine, wadLine);  // leaves "WAD" in the cells behind shorter lines
     assignText(scan.firstLine, c.line);
     scan.isWadEntry = c.before;
-    judgeFirstLine(scan);
+    judgeLine(scan.isWadEntry, scan.firstLine.cells, scan.firstLine.length);
     EXPECT_EQ(scan.isWadEntry, c.after) << c.what;
   }
 }
