@@ -17,8 +17,9 @@ source "$(dirname "$0")/../support/shell_test.sh"
 need_tools man groff lexgrog col iconv python3
 
 
-# render PAGE: the page as a UTF-8 terminal of 80 columns shows it, without overstriking.
-render() { LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$1" 2>/dev/null | col -bx; }
+# render PAGE: the page as a UTF-8 terminal of 80 columns shows it, without overstriking (col too
+# reads it as UTF-8, whatever the locale of the run).
+render() { LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$1" 2>/dev/null | LC_ALL=C.UTF-8 col -bx; }
 # Code page 437 text with CR LF as UTF-8 lines without trailing spaces.
 as_utf8() { tr -d '\r' | iconv -f CP437 -t UTF-8 | sed 's/ *$//'; }
 

@@ -439,6 +439,8 @@ TEST(Briska, AnEarlierDescriptionThatCannotBeReadIsNeverLost) {
     std::string reported = test_support::programPlatform().windows ? "FILE_ID.DIZ" : name;
     EXPECT_EQ(result.output, console(kEmptyWadGenerated) + "Could not read " + reported + "!\r\n")
         << name;
+    // Readable again, so that a test run by an ordinary user can look at what was kept.
+    chmod(briska.file(name).c_str(), 0644);
     EXPECT_EQ(readFile(briska.file(name)), kAuthorText) << name;
     EXPECT_EQ(directoryNames(briska.directory.path), (std::vector<std::string>{"E.WAD", name}))
         << name;

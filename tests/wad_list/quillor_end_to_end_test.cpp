@@ -407,7 +407,8 @@ TEST(Quillor, ADestinationThatCannotBeWrittenStopsTheRunWithItsErrorNumber) {
     ScratchDirectory board;
     writeTwoListings(board);
     ASSERT_EQ(mkdir(board.file("folder").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(board.file("locked-folder").c_str(), 0755), 0);
+    // No one but root may write in it, whoever runs the test; the case's run is not root.
+    ASSERT_EQ(mkdir(board.file("locked-folder").c_str(), 0555), 0);
     writeFile(board.file("LOCKED.LST"), "yesterday's list\r\n");
     chmod(board.file("LOCKED.LST").c_str(), 0444);
     ASSERT_EQ(symlink("LOOP.LST", board.file("LOOP.LST").c_str()), 0);
@@ -465,9 +466,13 @@ TEST(Quillor, AConsoleThatCannotBeWrittenEndsTheRunWithTheWriteError) {
 
 TEST(Quillor, ReplacesAnExistingListKeepingItsPermissionBits) {
   // A Windows file has only a read-only attribute, which Wine shows as a file that no one may
-  // write: there a read-only list is the case that shows what is kept.
-  std::vector<unsigned> modes = {0444};
+  // write: there a read-only list is the case that shows what is kept. A read-only list is
+  // replaced only by a run that may still write it, as root may; an ordinary user's run stops
+  // on it with 005, as the read-only destination case shows.
+  std::vector<unsigned> modes;
+  if (geteuid() == 0) modes.push_back(0444);
   if (!test_support::programPlatform().windows) modes.push_back(0640);
+  if (modes.empty()) GTEST_SKIP() << "a read-only list is replaced only by root's run";
   for (unsigned mode : modes) {
     ScratchDirectory board;
     writeTwoListings(board);
