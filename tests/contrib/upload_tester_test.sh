@@ -1182,17 +1182,18 @@ run_case upload_with_a_second_hard_link case_upload_with_a_second_hard_link
 # An upload of another user keeps its owner (root can give it); a tester that cannot give
 # the owner leaves the upload as it is.
 case_upload_of_another_user() {
+  ((EUID == 0)) || { skip "needs root to give the upload another owner"; return; }
   described_wad_alone
-  if ((EUID == 0)); then
-    chown 65534:65534 "$dir/upload/KEEP.ZIP"
-    run_tester ../upload/KEEP.ZIP
-    expect_status 0
-    expect_said "described in FILE_ID.DIZ"
-    [[ $(stat -c %u:%g "$dir/upload/KEEP.ZIP") == 65534:65534 ]] ||
-      fail "the upload's owner is now $(stat -c %u:%g "$dir/upload/KEEP.ZIP")"
-  else
-    skip "needs root to give the upload another owner"
+  local why
+  if ! why=$(chown 65534:65534 "$dir/upload/KEEP.ZIP" 2>&1); then
+    skip "root cannot give a file to user 65534 here ($why)"
+    return
   fi
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  [[ $(stat -c %u:%g "$dir/upload/KEEP.ZIP") == 65534:65534 ]] ||
+    fail "the upload's owner is now $(stat -c %u:%g "$dir/upload/KEEP.ZIP")"
 }
 run_case upload_of_another_user case_upload_of_another_user
 # A tester run by a user who cannot give the copy the upload's owner leaves it as it is.

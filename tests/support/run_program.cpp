@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -83,7 +84,38 @@ bool holdsNameBeginning(const std::string& directory, const std::string& prefix)
 // How often a run that waits for a name looks for it.
 constexpr int kWaitingPollMilliseconds = 10;
 
+// Why root cannot run a program as "nobody" in a scratch directory here, or "" when it can.
+std::string whyRootCannotDropPrivileges() {
+  ScratchDirectory scratch;
+  pid_t child = fork();
+  if (child < 0) return std::string("fork failed: ") + std::strerror(errno);
+  if (child == 0) {
+    bool dropped = setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+    _exit(!dropped ? 1 : chdir(scratch.path.c_str()) != 0 ? 2 : 0);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "the probe did not end";
+  switch (WEXITSTATUS(status)) {
+    case 0:
+      return "";
+    case 1:
+      return "root cannot become user and group 65534 (\"nobody\") here, as in a user namespace "
+             "that maps no other user";
+    default:
+      return "user 65534 (\"nobody\") cannot enter a scratch directory under " +
+             scratch.path.substr(0, scratch.path.rfind('/'));
+  }
+}
+
 }  // namespace
+
+bool unprivilegedRunsHere() {
+  if (geteuid() != 0) return true;
+  static const std::string why = whyRootCannotDropPrivileges();
+  if (why.empty()) return true;
+  [] { GTEST_SKIP() << why; }();
+  return false;
+}
 
 std::string programRunner() { return fromEnvironment("PROGRAM_RUNNER", BUILT_PROGRAM_RUNNER); }
 

@@ -692,6 +692,7 @@ TEST(QuillorRuns, AMissingListDatIsNamedWithTheDirectoryOnStandardError) {
 }
 
 TEST(QuillorRuns, AReadOnlyDestinationDirectoryIsNamedWithItsReason) {
+  if (!test_support::unprivilegedRunsHere()) return;
   ScratchDirectory board;
   ASSERT_EQ(mkdir(board.file("lists").c_str(), 0555), 0);
   writeKeepListing(board, "AREA1.LST");
