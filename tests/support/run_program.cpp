@@ -117,6 +117,18 @@ bool unprivilegedRunsHere() {
   return false;
 }
 
+bool terminalsHere() {
+  int master = -1, terminal = -1;
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) == 0) {
+    close(master);
+    close(terminal);
+    return true;
+  }
+  std::string why = std::string("no pseudo-terminal can be opened here: ") + std::strerror(errno);
+  [&why] { GTEST_SKIP() << why; }();
+  return false;
+}
+
 std::string programRunner() { return fromEnvironment("PROGRAM_RUNNER", BUILT_PROGRAM_RUNNER); }
 
 std::string briskaProgram() { return fromEnvironment("BRISKA_PROGRAM", BUILT_BRISKA); }

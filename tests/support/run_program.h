@@ -55,6 +55,11 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 // needs such a run; the test's other cases still run, and a failure among them still counts.
 bool unprivilegedRunsHere();
 
+// True when a pseudo-terminal for `terminalOutput` can be opened here (a chroot or container
+// may have no devpts mounted at /dev/pts); otherwise reports the calling test as skipped, with
+// the reason, as above.
+bool terminalsHere();
+
 // The programs under test: BRISKA_PROGRAM, QUILLOR_PROGRAM and BOARD_LISTING_PROGRAM from the
 // environment, else the ones this build made.
 std::string briskaProgram();
