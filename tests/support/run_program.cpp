@@ -160,8 +160,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     // starts meanwhile keeps it open for writing (the copy could not be run then: ETXTBSY).
     std::string copy = copyDirectory.file("program");
     std::string bytes = readFile(program);
+    // Mode 755 whatever the umask, so that "nobody" may run it.
     int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
-    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+    if (fd < 0 || fchmod(fd, 0755) != 0 ||
+        write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
         close(fd) != 0) {
       throw std::runtime_error("the program's copy could not be written");
     }
