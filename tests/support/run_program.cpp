@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -87,6 +88,12 @@ constexpr int kWaitingPollMilliseconds = 10;
 // Why root cannot run a program as "nobody" in a scratch directory here, or "" when it can.
 std::string whyRootCannotDropPrivileges() {
   ScratchDirectory scratch;
+  // The copy that such a run executes is made in a scratch directory.
+  struct statvfs mount;
+  if (statvfs(scratch.path.c_str(), &mount) == 0 && (mount.f_flag & ST_NOEXEC) != 0) {
+    return "no program may run from " + scratch.path.substr(0, scratch.path.rfind('/')) +
+           " (mounted noexec), where the copy that \"nobody\" runs would be";
+  }
   pid_t child = fork();
   if (child < 0) return std::string("fork failed: ") + std::strerror(errno);
   if (child == 0) {

@@ -1,7 +1,7 @@
 # Sourced by the shell tests: the tools check, a scratch directory and the failure count.
 #
 #   need_tools TOOL...    ends the test at once when a tool is missing
-#   $root                 a scratch directory, removed when the test ends
+#   $root                 a scratch directory where programs may run, removed when the test ends
 #   fail MESSAGE...       counts and shows a failed check, prefixed by $fail_context if set
 #   finish SUMMARY        ends the test: status 1 after any failure, else shows SUMMARY
 #   private_mounts        the unshare command of a private mount namespace (an array)
@@ -16,6 +16,15 @@ need_tools() {
 }
 
 root=$(mktemp -d)
+# Where programs may not run from the temporary directory (mounted noexec, as some hardened
+# machines mount /tmp), the scratch directory is made in the working directory instead: the
+# build tree, when CTest runs the test.
+printf '#!/bin/sh\n' >"$root/run-probe" && chmod +x "$root/run-probe"
+if ! "$root/run-probe" 2>/dev/null; then
+  rm -rf "$root"
+  root=$(mktemp -d -p "$PWD")
+fi
+rm -f "$root/run-probe"
 trap 'chmod -R u+rwX "$root" 2>/dev/null; rm -rf "$root"' EXIT
 failures=0
 fail_context=
