@@ -16,7 +16,7 @@
 # failed. Ends with status 1 when a step failed, 0 when all passed or when this machine cannot
 # make a fresh Debian (it needs root, debootstrap, chroot and a private mount namespace), which
 # it then says. The Debian trees are made in a scratch directory below /var/tmp and removed at
-# the end; the program keeps nothing on this machine but the debootstrap package.
+# the end; it installs nothing on this machine but debootstrap and git when they are missing.
 #
 #   bash tests/fresh/run.sh          all of the above (FRESH_KEEP=DIR: in DIR, kept)
 #   bash tests/fresh/run.sh --ci     instead, the project's whole CI (.ci/run) in a fresh
@@ -40,11 +40,7 @@ skip() {
 for tool in chroot unshare mount; do
   command -v "$tool" >/dev/null || skip "$tool is missing"
 done
-if ! command -v debootstrap >/dev/null; then
-  echo "fresh: installing debootstrap"
-  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap; } \
-    </dev/null >/dev/null 2>&1 || skip "debootstrap cannot be installed"
-fi
+bash "$top/tests/install-packages.sh" --fresh || skip "debootstrap or git cannot be installed"
 why=$(unshare -m --propagation private true 2>&1) ||
   skip "this machine refuses a private mount namespace (${why:-no reason given})"
 # The Debian archive this machine's apt takes bookworm from, and its other suites there
@@ -151,7 +147,7 @@ board=$work/board
 step "copy it for the board operator's machine" cp -a "$machine" "$board"
 
 if [[ $mode == --ci ]]; then
-  copy_project "$machine/root/briska-quillor" 0:0
+  step "copy the project in, for root" copy_project "$machine/root/briska-quillor" 0:0
   [[ -d $top/../shared ]] && cp -a "$top/../shared" "$machine/root/shared"
   step "as root: bash .ci/run (CI=true)" in_debian "$machine" root \
     'cd /root/briska-quillor && CI=true bash .ci/run'
@@ -161,20 +157,22 @@ if [[ $mode == --ci ]]; then
 fi
 
 # --- The README's two commands, as root, then as an ordinary user --------------------------
-copy_project "$machine/root/briska-quillor" 0:0
+step "copy the project in, for root" copy_project "$machine/root/briska-quillor" 0:0
 step "as root: bash demo/run.sh" in_debian "$machine" root \
   'cd /root/briska-quillor && bash demo/run.sh'
 step "as root: bash tests/run.sh" in_debian "$machine" root \
   'cd /root/briska-quillor && bash tests/run.sh'
 user_id=$(chroot "$machine" id -u sysop):$(chroot "$machine" id -g sysop)
-copy_project "$machine/home/sysop/briska-quillor" "$user_id"
+step "copy the project in, for the user" \
+  copy_project "$machine/home/sysop/briska-quillor" "$user_id"
 step "as a user, POSIX locale: bash demo/run.sh" in_debian "$machine" sysop \
   'cd briska-quillor && bash demo/run.sh'
 step "as a user, POSIX locale: bash tests/run.sh" in_debian "$machine" sysop \
   'cd briska-quillor && bash tests/run.sh'
 
 # --- The board operator's path of docs/boards.md ------------------------------------------
-copy_project "$board/root/briska-quillor" 0:0
+step "copy the project in, for the board's machine" \
+  copy_project "$board/root/briska-quillor" 0:0
 # The packages as the guide's section 1 names them, on its "sudo apt install" line.
 packages=$(sed -n 's/^sudo apt install \(g++ .*\)$/\1/p' "$top/docs/boards.md")
 step "board: apt install ${packages:-(docs/boards.md names none)}" in_debian "$board" root \
