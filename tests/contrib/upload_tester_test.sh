@@ -1189,8 +1189,12 @@ case_upload_of_another_user_in_a_shared_directory() {
   chmod 755 "$root" "$dir"
   chmod 777 "$dir/upload" "$dir/board" "$dir/tmp"
   chmod 644 "$dir/upload/KEEP.ZIP"
+  # Copies that the other user may run, wherever the tree and the build are (a home of mode
+  # 700, say).
+  install -m 755 "$tester" "$dir/tester"
+  install -m 755 "$briska" "$dir/briska"
   (cd "$dir/board" && setpriv --reuid=65534 --regid=65534 --clear-groups env TMPDIR="$dir/tmp" \
-    BRISKA="$briska" "$tester" ../upload/KEEP.ZIP </dev/null >"$dir/out" 2>"$dir/err")
+    BRISKA="$dir/briska" "$dir/tester" ../upload/KEEP.ZIP </dev/null >"$dir/out" 2>"$dir/err")
   status=$?
   expect_status 0
   expect_said "cannot give the new copy the upload's owner"
