@@ -24,6 +24,9 @@
 #                                    that only happens to be installed here (about 20 minutes
 #                                    on 15 cores; CI does not run this)
 set -uo pipefail
+# The whole script is read before it runs (one group, up to its last line): a change to it made
+# while it runs, for minutes, does not change what the run does.
+{
 top=$(cd "$(dirname "$0")/../.." && pwd)
 mode=${1:-all}
 [[ $mode == all || $mode == --ci ]] || { echo "usage: tests/fresh/run.sh [--ci]" >&2; exit 2; }
@@ -218,3 +221,5 @@ step "board: quillor, its master list byte for byte" in_debian "$board" sysop '
 
 echo "fresh: $((steps - failed)) of $steps steps passed"
 ((failed == 0))
+exit
+}
