@@ -7,12 +7,18 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build-demo}
 # The compiler, CMake and Ninja, installed first when they are missing (that needs root).
 bash "$top/tests/install-packages.sh" --demo
-# Only the two programs: no tests, so no GoogleTest.
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --parallel --target briska quillor >/dev/null
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Only the programs: no tests, so no GoogleTest. The build's output is shown only when it fails
+# (Ninja prints the compiler's errors on standard output).
+if ! { cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         -DBUILD_TESTING=OFF &&
+       cmake --build "$build" --parallel --target briska quillor board-listing; } \
+     >"$work/build.log" 2>&1; then
+  cat "$work/build.log"
+  echo "demo: the build failed; its output is above" >&2
+  exit 1
+fi
 # The programs write code page 437 with CR LF; show it as this terminal's text.
 show() { tr -d '\r' | iconv -f CP437 -t UTF-8; }
 
@@ -36,3 +42,11 @@ echo "=== MASTER.LST"
 show < "$work/MASTER.LST"
 echo "=== file_id.diz of the master list"
 show < "$work/file_id.diz"
+
+echo "=== The programs"
+echo "briska:        $build/wad_description/briska"
+echo "quillor:       $build/wad_list/quillor"
+echo "board-listing: $build/board_listing/board-listing"
+echo "To describe a WAD of your own, run briska in a directory of your choice: it writes"
+echo "FILE_ID.DIZ there, keeping the text of a FILE_ID.DIZ that is there already below its own:"
+echo "  cd /path/to/a/scratch/directory && $build/wad_description/briska YOUR.WAD"

@@ -4,8 +4,9 @@
 # or file of theirs is missing. With --demo, only those that build the two programs and show
 # their output; with --windows, those of the Windows build and its test run (the MinGW-w64
 # cross-compiler and Wine); with --tools, those of the format check and the fuzz targets; with
-# --cross, those of the cross builds for other architectures; with --bench, those of the
-# benchmark (bench/run.sh: the build tools and the peers it times).
+# --cross, those of the cross builds for other architectures; with --fresh, those that make a
+# fresh Debian 12 (tests/fresh/run.sh); with --bench, those of the benchmark (bench/run.sh: the
+# build tools and the peers it times).
 # Does nothing when every command is there, and says which packages it installs before it
 # does. Installing needs root (CI runs as root); without root it names the missing packages
 # and stops.
@@ -85,6 +86,13 @@ elif [[ ${1-} == --cross ]]; then
     "/usr/src/googletest/googletest/CMakeLists.txt|googletest"
     "/usr/lib/aarch64-linux-gnu/libc.so.6|libc6:arm64"
     "/usr/lib/arm-linux-gnueabihf/libc.so.6|libc6:armhf"
+  )
+elif [[ ${1-} == --fresh ]]; then
+  # The fresh Debian 12 of tests/fresh/run.sh: debootstrap makes it, git names the project's
+  # files to copy into it.
+  needed=(
+    "debootstrap|debootstrap"
+    "git|git"
   )
 elif [[ ${1-} == --bench ]]; then
   needed=(

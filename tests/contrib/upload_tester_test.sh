@@ -1207,8 +1207,7 @@ case_upload_of_another_user_in_a_shared_directory() {
   # The user runs copies of the tester and briska: the build may lie where only root enters.
   local as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups) programs=$dir/programs why
   mkdir -m 755 "$programs"
-  cp "$tester" "$briska" "$programs/"
-  chmod 755 "$programs"/*
+  install -m 755 "$tester" "$briska" "$programs/"
   if ! why=$("${as_user[@]}" test -x "$programs/${tester##*/}" 2>&1); then
     skip "user 65534 cannot run a program in $programs: ${why:-a directory above is closed to it}"
     return

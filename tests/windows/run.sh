@@ -56,20 +56,40 @@ stop_servers() {
   rm -rf "$scratch" "$nobody_home"
 }
 trap stop_servers EXIT
-for prefix in root isolated; do
-  WINEPREFIX=$scratch/$prefix "$wine" wineboot --init </dev/null >/dev/null 2>&1
-  WINEPREFIX=$scratch/$prefix "$wineserver" -w
-done
-"${as_nobody[@]}" "$wine" wineboot --init </dev/null >/dev/null 2>&1
-"${as_nobody[@]}" "$wineserver" -w
+# Setting up a prefix writes lines of Wine's own on standard error that WINEDEBUG does not
+# silence: "created the configuration directory", "configuration ... has been updated" and,
+# without the 32-bit Wine, the failed start of the 32-bit rundll32.exe. The tests compare
+# standard error byte for byte, so every prefix is set up here, and those lines are shown only
+# when the setup fails.
+set_up_prefix() {
+  "$@" "$wine" wineboot --init </dev/null >"$scratch/wineboot.log" 2>&1 || {
+    cat "$scratch/wineboot.log"
+    exit 1
+  }
+  "$@" "$wineserver" -w
+}
+set_up_prefix env WINEPREFIX="$scratch/root"
+set_up_prefix env WINEPREFIX="$scratch/isolated"
+set_up_prefix "${as_nobody[@]}"
 # A server that stays up for the whole run: a program's own would live on after it with the
 # program's output pipes open, and every test would wait for it to go.
 WINEPREFIX=$scratch/root "$wineserver" --persistent
 "${as_nobody[@]}" "$wineserver" --persistent
 # The first program of a server starts Wine's own services; they start here, not in a test.
+# It writes nothing on standard error in a prefix that is set up: a line of Wine's here would
+# be in the first tests' standard error too, where the retry below would pass it off as one of
+# Wine's failed starts.
+warm_up() {
+  "$@" "$wine" "$nobody_home/BRISKA.EXE" </dev/null >/dev/null 2>"$scratch/warm-up.log"
+  if [[ -s $scratch/warm-up.log ]]; then
+    echo "windows/run.sh: Wine wrote this on standard error in a prefix already set up:" >&2
+    cat "$scratch/warm-up.log" >&2
+    exit 1
+  fi
+}
 cp "$windows_build/wad_description/BRISKA.EXE" "$nobody_home/"
-WINEPREFIX=$scratch/root "$wine" "$nobody_home/BRISKA.EXE" </dev/null >/dev/null
-"${as_nobody[@]}" "$wine" "$nobody_home/BRISKA.EXE" </dev/null >/dev/null
+warm_up env WINEPREFIX="$scratch/root"
+warm_up "${as_nobody[@]}"
 
 # The platform's contract tests: the same calls, the same promises as on POSIX.
 (cd "$windows_build/tests/platform" &&
