@@ -158,4 +158,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3, libarchive13, zip")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "p7zip-full, arj")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+# The package's directories are made with the umask of the one who builds it; this script makes
+# them rwxr-xr-x before they are packed.
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/package_directories.cmake")
 include(CPack)

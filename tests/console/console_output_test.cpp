@@ -62,6 +62,7 @@ RunResult onTerminal(const std::string& program, const std::string& directory,
 TEST(Console, ATerminalThatShowsUtf8GetsUtf8AndEverythingElseTheBytes) {
   SKIP_FOR_WINDOWS_PROGRAMS(
       "Wine's console host draws on a terminal with cursor control sequences of its own");
+  if (!test_support::terminalsHere()) return;
   test_support::ScratchDirectory directory;
   test_support::writeFile(directory.file("E.WAD"), test_support::buildWad({}));
   RunResult piped =

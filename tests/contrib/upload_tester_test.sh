@@ -8,6 +8,10 @@
 #
 #   upload_tester_test.sh TESTER BRISKA [CASE]   runs every case, or the one named
 #   upload_tester_test.sh --list                 names the cases, one a line (for CTest)
+#
+# A case that cannot run here (it needs root, or a mount namespace that the machine refuses)
+# says "SKIP: CASE: REASON"; run alone, it then ends with status 77, which CTest shows as
+# skipped.
 set -u
 export LC_ALL=C
 listing=no
@@ -30,6 +34,7 @@ source "$(dirname "$0")/../support/shell_test.sh"
 # run_case NAME FUNCTION ARGUMENTS...: runs one case in a fresh case directory, when every case
 # runs or this is the one named; only names it with --list.
 ran=0
+skipped=0
 run_case() {
   local name=$1
   shift
@@ -42,6 +47,11 @@ run_case() {
   fi
 }
 
+# skip REASON: the case cannot run here, for that reason; the case function returns after it.
+skip() {
+  echo "SKIP: $case_name: $1"
+  skipped=$((skipped + 1))
+}
 
 make_wad() { python3 "$here/make_wad.py" "$@"; }
 make_archive() { python3 "$here/make_archive.py" "$@"; }
@@ -685,16 +695,20 @@ run_case missing_upload case_missing_upload
 # Small file systems: a tmpfs in a mount namespace of the test's own, as TMPDIR or as the
 # upload's directory.
 
+# small_disks_or_skip: true when a tmpfs can be mounted in a private mount namespace here;
+# else skips the case with the reason.
+small_disks_or_skip() {
+  [[ -v small_disk_refusal ]] || small_disk_refusal=$(why_no_private_tmpfs)
+  [[ -z $small_disk_refusal ]] || { skip "$small_disk_refusal"; return 1; }
+}
+
 # on_small_disk SIZE WHERE UPLOAD: runs the tester on a copy of $dir/upload/UPLOAD with a
 # fresh tmpfs of SIZE mounted at WHERE (tmp: TMPDIR; upload: the upload's directory); the
 # upload as it is afterwards is copied to $dir/after. Sets status.
 on_small_disk() {
   local size=$1 where=$2 upload=$3
   cp "$dir/upload/$upload" "$dir/src/upload.copy"
-  # An ordinary user mounts in a user namespace of its own, as its root there.
-  local as_root=()
-  ((EUID == 0)) || as_root=(-r)
-  (cd "$dir/board" && unshare "${as_root[@]}" -m --propagation private bash -c '
+  (cd "$dir/board" && "${private_mounts[@]}" bash -c '
     size=$1 mount_point=$2 upload=$3 copy=$4 after=$5
     shift 5
     mount -t tmpfs -o size="$size",mode=0755 tmpfs "$mount_point" || exit 99
@@ -712,6 +726,7 @@ on_small_disk() {
 
 # A zip bomb that declares its size: 64 MiB do not fit in a 4 MiB TMPDIR.
 case_bomb_on_a_small_temporary_file_system() {
+small_disks_or_skip || return
 make_archive bomb "$dir/upload/BOMB.ZIP" $((64 << 20))
 on_small_disk 4m tmp BOMB.ZIP
 expect_status 0
@@ -721,6 +736,7 @@ expect_bytes "upload" "$dir/upload/BOMB.ZIP" "$dir/after"
 run_case bomb_on_a_small_temporary_file_system case_bomb_on_a_small_temporary_file_system
 
 case_no_room_beside_the_upload() {
+small_disks_or_skip || return
 doom2_wad "$dir/src/KEEP.WAD"
 head -c $((2 << 20)) /dev/urandom >"$dir/src/noise.bin"
 (cd "$dir/src" && zip -q -X -0 "$dir/upload/KEEP.ZIP" KEEP.WAD noise.bin)
@@ -734,6 +750,7 @@ run_case no_room_beside_the_upload case_no_room_beside_the_upload
 # The author's description, just under 1 MiB, fits twice in TMPDIR (briska's new file beside
 # the one it reads) but not three times: the tester itself makes no copy of it.
 case_one_copy_of_the_description() {
+small_disks_or_skip || return
 doom2_wad "$dir/src/KEEP.WAD"
 yes 'The author says it all once more.' | head -c 1000000 >"$dir/src/FILE_ID.DIZ"
 (cd "$dir/src" && zip -q -X "$dir/upload/KEEP.ZIP" KEEP.WAD FILE_ID.DIZ)
@@ -1165,36 +1182,38 @@ run_case upload_with_a_second_hard_link case_upload_with_a_second_hard_link
 # An upload of another user keeps its owner (root can give it); a tester that cannot give
 # the owner leaves the upload as it is.
 case_upload_of_another_user() {
+  ((EUID == 0)) || { skip "needs root to give the upload another owner"; return; }
   described_wad_alone
-  if ((EUID == 0)); then
-    chown 65534:65534 "$dir/upload/KEEP.ZIP"
-    run_tester ../upload/KEEP.ZIP
-    expect_status 0
-    expect_said "described in FILE_ID.DIZ"
-    [[ $(stat -c %u:%g "$dir/upload/KEEP.ZIP") == 65534:65534 ]] ||
-      fail "the upload's owner is now $(stat -c %u:%g "$dir/upload/KEEP.ZIP")"
-  else
-    echo "SKIP upload_of_another_user: needs root to give the upload another owner"
+  local why
+  if ! why=$(chown 65534:65534 "$dir/upload/KEEP.ZIP" 2>&1); then
+    skip "root cannot give a file to user 65534 here ($why)"
+    return
   fi
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "described in FILE_ID.DIZ"
+  [[ $(stat -c %u:%g "$dir/upload/KEEP.ZIP") == 65534:65534 ]] ||
+    fail "the upload's owner is now $(stat -c %u:%g "$dir/upload/KEEP.ZIP")"
 }
 run_case upload_of_another_user case_upload_of_another_user
 # A tester run by a user who cannot give the copy the upload's owner leaves it as it is.
 case_upload_of_another_user_in_a_shared_directory() {
-  if ((EUID != 0)); then
-    echo "SKIP upload_of_another_user_in_a_shared_directory: needs root to run as another user"
-    return
-  fi
+  ((EUID == 0)) || { skip "needs root to run as another user"; return; }
   described_wad_alone
   cp "$dir/upload/KEEP.ZIP" "$dir/before"
   chmod 755 "$root" "$dir"
   chmod 777 "$dir/upload" "$dir/board" "$dir/tmp"
   chmod 644 "$dir/upload/KEEP.ZIP"
-  # Copies that the other user may run, wherever the tree and the build are (a home of mode
-  # 700, say).
-  install -m 755 "$tester" "$dir/tester"
-  install -m 755 "$briska" "$dir/briska"
-  (cd "$dir/board" && setpriv --reuid=65534 --regid=65534 --clear-groups env TMPDIR="$dir/tmp" \
-    BRISKA="$dir/briska" "$dir/tester" ../upload/KEEP.ZIP </dev/null >"$dir/out" 2>"$dir/err")
+  # The user runs copies of the tester and briska: the build may lie where only root enters.
+  local as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups) programs=$dir/programs why
+  mkdir -m 755 "$programs"
+  install -m 755 "$tester" "$briska" "$programs/"
+  if ! why=$("${as_user[@]}" test -x "$programs/${tester##*/}" 2>&1); then
+    skip "user 65534 cannot run a program in $programs: ${why:-a directory above is closed to it}"
+    return
+  fi
+  (cd "$dir/board" && "${as_user[@]}" env TMPDIR="$dir/tmp" BRISKA="$programs/${briska##*/}" \
+    "$programs/${tester##*/}" ../upload/KEEP.ZIP </dev/null >"$dir/out" 2>"$dir/err")
   status=$?
   expect_status 0
   expect_said "cannot give the new copy the upload's owner"
@@ -1360,4 +1379,6 @@ done
 
 [[ $listing == yes ]] && exit 0
 ((ran > 0)) || fail "no case named '$only'"
+((failures == 0 && skipped > 0 && ran == 1)) && exit 77
+((skipped == 0)) || echo "$skipped case(s) skipped"
 finish "upload tester: every case behaved"

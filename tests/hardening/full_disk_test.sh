@@ -10,8 +10,8 @@
 # BRISKA_PROGRAM and QUILLOR_PROGRAM, when set, name the programs instead, which then run
 # through PROGRAM_RUNNER as in the other end-to-end tests; PROGRAM_RUNNER_ISOLATED, when set,
 # is used in its place for a runner whose server must start inside the namespace to see its
-# mounts (Wine). Ends with status 77 (skipped) when the machine refuses a mount namespace or
-# the tmpfs mount.
+# mounts (Wine). An ordinary user's run has the namespace in a user namespace of its own. Ends
+# with status 77 (skipped) when the machine refuses the namespace or the tmpfs mount.
 
 export LC_ALL=C
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,16 +21,12 @@ need_tools unshare mount umount dd cmp
 if [[ ${1-} != --in-namespace ]]; then
   briska=$(realpath "${BRISKA_PROGRAM:-${1:?the briska program}}")
   quillor=$(realpath "${QUILLOR_PROGRAM:-${2:?the quillor program}}")
-  # Try the whole setup once: a namespace and a tmpfs mount in it.
-  mkdir "$root/probe"
-  if ! why=$(unshare -m --propagation private \
-               bash -c 'mount -t tmpfs -o size=64k tmpfs "$1" && umount "$1"' _ "$root/probe" 2>&1)
-  then
-    echo "SKIP: the full-file-system cases could not run: this machine refused a private mount" \
-         "namespace with a tmpfs in it (${why:-no reason given})"
+  why=$(why_no_private_tmpfs)
+  if [[ -n $why ]]; then
+    echo "SKIP: the full-file-system cases could not run: $why"
     exit 77
   fi
-  unshare -m --propagation private bash "$here/full_disk_test.sh" --in-namespace "$briska" "$quillor"
+  "${private_mounts[@]}" bash "$here/full_disk_test.sh" --in-namespace "$briska" "$quillor"
   exit $?
 fi
 

@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -83,7 +85,56 @@ bool holdsNameBeginning(const std::string& directory, const std::string& prefix)
 // How often a run that waits for a name looks for it.
 constexpr int kWaitingPollMilliseconds = 10;
 
+// Why root cannot run a program as "nobody" in a scratch directory here, or "" when it can.
+std::string whyRootCannotDropPrivileges() {
+  ScratchDirectory scratch;
+  // The copy that such a run executes is made in a scratch directory.
+  struct statvfs mount;
+  if (statvfs(scratch.path.c_str(), &mount) == 0 && (mount.f_flag & ST_NOEXEC) != 0) {
+    return "no program may run from " + scratch.path.substr(0, scratch.path.rfind('/')) +
+           " (mounted noexec), where the copy that \"nobody\" runs would be";
+  }
+  pid_t child = fork();
+  if (child < 0) return std::string("fork failed: ") + std::strerror(errno);
+  if (child == 0) {
+    bool dropped = setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0;
+    _exit(!dropped ? 1 : chdir(scratch.path.c_str()) != 0 ? 2 : 0);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "the probe did not end";
+  switch (WEXITSTATUS(status)) {
+    case 0:
+      return "";
+    case 1:
+      return "root cannot become user and group 65534 (\"nobody\") here, as in a user namespace "
+             "that maps no other user";
+    default:
+      return "user 65534 (\"nobody\") cannot enter a scratch directory under " +
+             scratch.path.substr(0, scratch.path.rfind('/'));
+  }
+}
+
 }  // namespace
+
+bool unprivilegedRunsHere() {
+  if (geteuid() != 0) return true;
+  static const std::string why = whyRootCannotDropPrivileges();
+  if (why.empty()) return true;
+  [] { GTEST_SKIP() << why; }();
+  return false;
+}
+
+bool terminalsHere() {
+  int master = -1, terminal = -1;
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) == 0) {
+    close(master);
+    close(terminal);
+    return true;
+  }
+  std::string why = std::string("no pseudo-terminal can be opened here: ") + std::strerror(errno);
+  [&why] { GTEST_SKIP() << why; }();
+  return false;
+}
 
 std::string programRunner() { return fromEnvironment("PROGRAM_RUNNER", BUILT_PROGRAM_RUNNER); }
 
@@ -116,8 +167,10 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     // starts meanwhile keeps it open for writing (the copy could not be run then: ETXTBSY).
     std::string copy = copyDirectory.file("program");
     std::string bytes = readFile(program);
+    // Mode 755 whatever the umask, so that "nobody" may run it.
     int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
-    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+    if (fd < 0 || fchmod(fd, 0755) != 0 ||
+        write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
         close(fd) != 0) {
       throw std::runtime_error("the program's copy could not be written");
     }

@@ -48,6 +48,18 @@ struct RunResult {
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDirectory, const RunOptions& options = {});
 
+// True when a run with `asUnprivilegedUser` is unprivileged here: a caller that is not root runs
+// as itself; root drops to "nobody", which some places refuse (a container whose user
+// namespace maps no other user, a temporary directory that only root may enter). Otherwise
+// reports the calling test as skipped, with the reason, and the caller leaves out the case that
+// needs such a run; the test's other cases still run, and a failure among them still counts.
+bool unprivilegedRunsHere();
+
+// True when a pseudo-terminal for `terminalOutput` can be opened here (a chroot or container
+// may have no devpts mounted at /dev/pts); otherwise reports the calling test as skipped, with
+// the reason, as above.
+bool terminalsHere();
+
 // The programs under test: BRISKA_PROGRAM, QUILLOR_PROGRAM and BOARD_LISTING_PROGRAM from the
 // environment, else the ones this build made.
 std::string briskaProgram();

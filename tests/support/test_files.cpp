@@ -37,8 +37,11 @@ ScratchDirectory::ScratchDirectory() {
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path = buffer.data();
-  // Readable and writable for everyone, so that a test may run a program as another user.
+  // Readable and writable for everyone, so that a test may run a program as another user; and
+  // what the test makes in it is readable for everyone, as a board's files are, whatever the
+  // umask of the one who runs the suite (077 would keep them from that user).
   chmod(path.c_str(), 0777);
+  umask(022);
 }
 
 ScratchDirectory::~ScratchDirectory() { removeTree(path); }

@@ -10,7 +10,7 @@
 namespace test_support {
 
 // A new empty directory under the system's temporary directory, removed with its contents
-// when the holder goes out of scope.
+// when the holder goes out of scope. Makes the process's umask 022.
 struct ScratchDirectory {
   std::string path;
 

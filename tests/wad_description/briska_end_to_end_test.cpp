@@ -427,6 +427,7 @@ TEST(Briska, AReadOnlyEarlierDescriptionIsNotReplaced) {
 }
 
 TEST(Briska, AnEarlierDescriptionThatCannotBeReadIsNeverLost) {
+  if (!test_support::unprivilegedRunsHere()) return;
   for (const char* name : {"FILE_ID.DIZ", "file_id.diz"}) {
     EmptyWadBriska briska;
     writeFile(briska.file(name), kAuthorText);
@@ -772,6 +773,7 @@ TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
   }
   for (bool dropBox : {false, true}) {
     if (dropBox && windows) break;  // no drop box on Windows: kDropBoxesAreUnix
+    if (dropBox && !test_support::unprivilegedRunsHere()) break;
     SCOPED_TRACE(dropBox ? "a drop box" : "a directory");
     const int rounds = windows || emulated ? 10 : dropBox ? 40 : 100;
     for (int round = 0; round < rounds; ++round) {
@@ -820,6 +822,7 @@ TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
 // they are done: it never costs the description, whatever stands under its name.
 TEST(Briska, DescribesInADirectoryItMayWriteAndSearchButNotList) {
   SKIP_FOR_WINDOWS_PROGRAMS(kDropBoxesAreUnix);
+  if (!test_support::unprivilegedRunsHere()) return;
   struct Case {
     const char* what;
     bool earlier;         // an earlier FILE_ID.DIZ with the author's text
@@ -861,6 +864,7 @@ TEST(Briska, DescribesInADirectoryItMayWriteAndSearchButNotList) {
 TEST(Briska, WaitsInADropBoxWhileAnotherRunHoldsItsLockFile) {
   SKIP_FOR_WINDOWS_PROGRAMS(kDropBoxesAreUnix);
   for (bool unprivileged : {true, false}) {
+    if (unprivileged && !test_support::unprivilegedRunsHere()) continue;
     SCOPED_TRACE(unprivileged ? "a run that cannot list the directory" : "a run as this user");
     EmptyWadBriska briska;
     writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);

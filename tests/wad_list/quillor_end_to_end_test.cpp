@@ -125,6 +125,7 @@ TEST(Quillor, AMissingOrUnreadableListDatAbortsQuietly) {
   };
   for (const Case& c :
        {Case{"missing", false}, Case{"a directory", false}, Case{"unreadable", true}}) {
+    if (c.unprivileged && !test_support::unprivilegedRunsHere()) continue;
     ScratchDirectory board;
     std::string what = c.what;
     if (what == "a directory") {
@@ -362,6 +363,7 @@ TEST(Quillor, AListingThatCannotBeOpenedStopsTheRunWithItsErrorNumber) {
       {"LOCKED.LST", true, "005 at 0003:0001", 5},
   };
   for (const Case& c : cases) {
+    if (c.unprivileged && !test_support::unprivilegedRunsHere()) continue;
     ScratchDirectory board;
     writeTwoListings(board);
     ASSERT_EQ(mkdir(board.file("folder").c_str(), 0755), 0);
@@ -404,6 +406,7 @@ TEST(Quillor, ADestinationThatCannotBeWrittenStopsTheRunWithItsErrorNumber) {
       {"/dev/full", false, "101 at 0001:0001", 101},
   };
   for (const Case& c : cases) {
+    if (c.unprivileged && !test_support::unprivilegedRunsHere()) continue;
     ScratchDirectory board;
     writeTwoListings(board);
     ASSERT_EQ(mkdir(board.file("folder").c_str(), 0755), 0);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -168,12 +169,20 @@ TEST(QuillorRuns, AListingThatIsADeviceIsRefusedBeforeAnythingIsRead) {
     std::string listing;
     const char* linkTo;  // the listing is a symbolic link to this, or null
   };
-  std::vector<Case> cases = {{"/dev/zero", nullptr},
-                             {"/dev/full", nullptr},
-                             {"/dev/ptmx", nullptr},
-                             {"ZERO.LST", "/dev/zero"}};
-  // The Windows programs under Wine know the NUL device, and none of the others.
-  if (programPlatform().windows) cases = {{"NUL", nullptr}};
+  std::vector<Case> cases = {
+      {"/dev/zero", nullptr}, {"/dev/full", nullptr}, {"ZERO.LST", "/dev/zero"}};
+  // The Windows programs under Wine know the NUL device, and none of the others. /dev/ptmx
+  // opens only where devpts is mounted beside it, which a chroot or container may lack.
+  int terminal = -1;
+  if (programPlatform().windows) {
+    cases = {{"NUL", nullptr}};
+  } else if ((terminal = open("/dev/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC)) >= 0) {
+    close(terminal);
+    cases.push_back({"/dev/ptmx", nullptr});
+  } else {
+    std::string why = std::string("/dev/ptmx cannot be opened here: ") + std::strerror(errno);
+    [&why] { GTEST_SKIP() << why; }();
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listing);
     ScratchDirectory board;
@@ -692,6 +701,7 @@ TEST(QuillorRuns, AMissingListDatIsNamedWithTheDirectoryOnStandardError) {
 }
 
 TEST(QuillorRuns, AReadOnlyDestinationDirectoryIsNamedWithItsReason) {
+  if (!test_support::unprivilegedRunsHere()) return;
   ScratchDirectory board;
   ASSERT_EQ(mkdir(board.file("lists").c_str(), 0555), 0);
   writeKeepListing(board, "AREA1.LST");
