@@ -44,6 +44,10 @@ cmake --build "$build" --parallel >/dev/null
 # runs that the tests drop to "nobody", and one for the full-disk test, whose programs run in
 # a mount namespace of their own and so need a Wine server started inside it.
 chown nobody:nogroup "$nobody_home"
+# Wine starts a program in its working directory, and says so on standard error when it cannot
+# open it: the runs as "nobody" start in a directory that "nobody" may enter, wherever the tree
+# is (a home of mode 700, say).
+cd "$nobody_home"
 export WINEDEBUG=-all                  # no diagnostics of Wine's own on standard error
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or HTML engine to offer to install
 wine=/usr/lib/wine/wine64
