@@ -21,8 +21,8 @@
 #   bash tests/fresh/run.sh          all of the above (FRESH_KEEP=DIR: in DIR, kept)
 #   bash tests/fresh/run.sh --ci     instead, the project's whole CI (.ci/run) in a fresh
 #                                    Debian 12, as root: the check that it needs nothing
-#                                    that only happens to be installed here (about 20 minutes
-#                                    on 15 cores; CI does not run this)
+#                                    that only happens to be installed here (10 minutes on
+#                                    13 cores; CI does not run this)
 set -uo pipefail
 # The whole script is read before it runs (one group, up to its last line): a change to it made
 # while it runs, for minutes, does not change what the run does.
