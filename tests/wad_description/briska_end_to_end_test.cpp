@@ -210,29 +210,34 @@ std::vector<std::string> levelNames(int first, int last) {
   return names;
 }
 
-// Runs briska on W.WAD made of `lumps` and checks the file and the console: the name line,
-// `body` (the lines between it and the trailer), the trailer.
-void expectDescription(const char* what, const std::vector<Lump>& lumps,
-                       const std::vector<std::string>& body) {
-  Briska briska;
-  writeFile(briska.file("W.WAD"), test_support::buildWad(lumps));
-  RunResult result = briska.run({"W.WAD"});
-  std::vector<std::string> all = {"■ WAD Filename    : W.WAD"};
-  all.insert(all.end(), body.begin(), body.end());
-  all.push_back("■ Described by BRISKA v1.1b");
-  EXPECT_EQ(result.status, 0) << what;
-  EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), lines(all)) << what;
-  EXPECT_EQ(result.output, console(lines(all))) << what;
+// A WAD made of `lumps`, and the lines of its description between the name line and the
+// trailer.
+struct DescriptionCase {
+  const char* what;
+  std::vector<Lump> lumps;
+  std::vector<std::string> body;
+};
+
+// Runs briska on W.WAD made of each case's lumps and checks the file and the console: the name
+// line, the case's body, the trailer.
+void expectDescriptions(const std::vector<DescriptionCase>& cases) {
+  for (const DescriptionCase& c : cases) {
+    Briska briska;
+    writeFile(briska.file("W.WAD"), test_support::buildWad(c.lumps));
+    RunResult result = briska.run({"W.WAD"});
+    std::vector<std::string> all = {"■ WAD Filename    : W.WAD"};
+    all.insert(all.end(), c.body.begin(), c.body.end());
+    all.push_back("■ Described by BRISKA v1.1b");
+    EXPECT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), lines(all)) << c.what;
+    EXPECT_EQ(result.output, console(lines(all))) << c.what;
+  }
 }
 
 TEST(Briska, WritesTheLinesThatTheSurveyCalledFor) {
   std::vector<Lump> manySounds(256, Lump{"DSBOOM", ""});
   manySounds.push_back({"MAP01", ""});
-  struct Case {
-    const char* what;
-    std::vector<Lump> lumps;
-    std::vector<std::string> body;  // the lines between the name line and the trailer
-  } cases[] = {
+  expectDescriptions({
       {"no map markers",
        markers({"D_DOOM", "DSPISTOL", "DS"}),
        {"■ Version         : DOOM I", "■                   DOOM ][",
@@ -289,8 +294,7 @@ TEST(Briska, WritesTheLinesThatTheSurveyCalledFor) {
         "■ Cooperative     : No", "■ New Music       : No", "■ New Sounds      : No",
         "■ Replaces        : E1M2 E2M1 ", "■ Replaces        : > MAP01 MAP03 ",
         "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
-  };
-  for (const Case& c : cases) expectDescription(c.what, c.lumps, c.body);
+  });
 }
 
 const std::string kEmptyWadGenerated = lines({
@@ -571,11 +575,7 @@ TEST(Briska, DescribesHereticHexenAndUdmfMaps) {
       "thing { Type = 013; }\nthing { type = 11; }\nthing { type = 0xB; }\n"
       "linedef { v1 = 0; v2 = 1; sidefront = 0; blocking = true; }\n"
       "thing { x = 0.0; }\n";
-  struct Case {
-    const char* what;
-    std::vector<Lump> lumps;
-    std::vector<std::string> body;  // the lines between the name line and the trailer
-  } cases[] = {
+  expectDescriptions({
       {"a Heretic WAD with episode 4 to 6 maps",
        {{"E1M1", ""},
         {"THINGS", thingsLump({1, 2, 11, 11, 11, 11, 66})},
@@ -614,8 +614,7 @@ TEST(Briska, DescribesHereticHexenAndUdmfMaps) {
        {"■ Version         : DOOM ][", "■ Deathmatch Play : No", "■ Cooperative     : No",
         "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 MAP40 ",
         "■ Player: 1∙[√] 2∙[√] 3∙[ ] 4∙[ ]"}},
-  };
-  for (const Case& c : cases) expectDescription(c.what, c.lumps, c.body);
+  });
 }
 
 // The shapes of real WADs that a rule by names and by the last map alone got wrong.
@@ -623,11 +622,7 @@ TEST(Briska, TellsHereticFromDoomByWhatTheMapsHold) {
   // A Heretic deathmatch map: starts, weapons, ammunition, artifacts, torches.
   const std::string hereticDeathmatch =
       thingsLump({1, 2, 3, 4, 11, 11, 11, 11, 2001, 2002, 53, 18, 10, 82, 30, 50});
-  struct Case {
-    const char* what;
-    std::vector<Lump> lumps;
-    std::vector<std::string> body;  // the lines between the name line and the trailer
-  } cases[] = {
+  expectDescriptions({
       {"a Heretic deathmatch map without a Heretic-only thing",
        {{"E2M3", ""}, {"THINGS", hereticDeathmatch}, {"LINEDEFS", "...."}},
        {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 4 starts",
@@ -691,8 +686,7 @@ TEST(Briska, TellsHereticFromDoomByWhatTheMapsHold) {
        {"■ Version         : DOOM ][", "■ Deathmatch Play : Yes, 4 starts",
         "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
         "■ Replaces        : > MAP01 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
-  };
-  for (const Case& c : cases) expectDescription(c.what, c.lumps, c.body);
+  });
 }
 
 // Levels of Blasphemer, the free Heretic game (tests/wad_description/blasphemer/README.md).
