@@ -43,6 +43,13 @@ constexpr size_t kHundredMegabytes = 100 * 1000 * 1000;
 // A hang guard only: every run here ends in seconds.
 constexpr int kGenerousTimeoutSeconds = 120;
 
+// briska on the WAD named, in `directory`, with the hang guard.
+RunResult runBriska(const std::string& wad, const std::string& directory) {
+  RunOptions options;
+  options.timeoutSeconds = kGenerousTimeoutSeconds;
+  return test_support::runProgram(test_support::briskaProgram(), {wad}, directory, options);
+}
+
 const std::string kBanner = cp437("■ BRISKA v1.1b.  WAD description generator\r\n");
 const std::string kSeparator = cp437("──Original DIZ:───────────────────\r\n");
 
@@ -128,10 +135,7 @@ TEST(HostileInput, ADirectoryClaimingFourBillionEntriesIsRefusedAtOnce) {
     ScratchDirectory board;
     writeSparseFile(board.file(c.name), wadHeader(kClaimedEntries, 0), c.fileSize);
     writeFile(board.file("FILE_ID.DIZ"), "The author's text.\r\n");
-    RunOptions options;
-    options.timeoutSeconds = kGenerousTimeoutSeconds;
-    RunResult run =
-        test_support::runProgram(test_support::briskaProgram(), {c.name}, board.path, options);
+    RunResult run = runBriska(c.name, board.path);
     EXPECT_FALSE(run.timedOut) << c.what;
     EXPECT_EQ(run.status, 0) << c.what;
     EXPECT_EQ(run.errors, "") << c.what;
@@ -171,10 +175,7 @@ TEST(HostileInput, AThingsEntryClaimingFourGigabytesCountsTheRecordsInTheFile) {
     ScratchDirectory board;
     writeFile(board.file("T.WAD"), wadHeader(2, 12) + directoryEntry(0, 0, "MAP01") +
                                        directoryEntry(c.offset, 0xFFFFFFFF, "THINGS") + things);
-    RunOptions options;
-    options.timeoutSeconds = kGenerousTimeoutSeconds;
-    RunResult result =
-        test_support::runProgram(test_support::briskaProgram(), {"T.WAD"}, board.path, options);
+    RunResult result = runBriska("T.WAD", board.path);
     std::vector<std::string> all = {"■ WAD Filename    : T.WAD"};
     all.insert(all.end(), c.body.begin(), c.body.end());
     all.push_back("■ Described by BRISKA v1.1b");
@@ -201,10 +202,7 @@ TEST(HostileInput, MapsThatShareTheirThingsAreReadWithinTheFilesSize) {
   }
   ScratchDirectory board;
   writeFile(board.file("SHARED.WAD"), wad);
-  RunOptions options;
-  options.timeoutSeconds = kGenerousTimeoutSeconds;
-  RunResult run =
-      test_support::runProgram(test_support::briskaProgram(), {"SHARED.WAD"}, board.path, options);
+  RunResult run = runBriska("SHARED.WAD", board.path);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(board.file("FILE_ID.DIZ")),
@@ -228,10 +226,7 @@ TEST(HostileInput, AHundredMegabyteEarlierDescriptionInOneLineIsCarriedOverWhole
     const std::string earlier = printableRun(kHundredMegabytes);
     writeFile(board.file("FILE_ID.DIZ"), earlier);
   }
-  RunOptions options;
-  options.timeoutSeconds = kGenerousTimeoutSeconds;
-  RunResult result =
-      test_support::runProgram(test_support::briskaProgram(), {"E.WAD"}, board.path, options);
+  RunResult result = runBriska("E.WAD", board.path);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.errors, "");
