@@ -51,6 +51,15 @@ using test_support::RunResult;
 using test_support::ScratchDirectory;
 using test_support::writeFile;
 
+// Writes `exportBytes` to AREA.EXP in `board` and runs board-listing --format FORMAT on it,
+// the listing on standard output.
+RunResult convertExport(const ScratchDirectory& board, const std::string& format,
+                        const std::string& exportBytes) {
+  writeFile(board.file("AREA.EXP"), exportBytes);
+  return test_support::runProgram(test_support::boardListingProgram(),
+                                  {"--format", format, "AREA.EXP"}, board.path);
+}
+
 // Runs briska in `work` on `wadName` (already there) and returns the lines of its FILE_ID.DIZ.
 std::vector<std::string> runBriska(const ScratchDirectory& work, const std::string& wadName) {
   RunResult result = test_support::runProgram(test_support::briskaProgram(), {wadName}, work.path);
@@ -415,9 +424,7 @@ std::vector<BadExport> badExports() {
 TEST(BoardListingBadExport, GivesAMessageAndStatusOneAndNoListing) {
   for (const BadExport& bad : badExports()) {
     ScratchDirectory board;
-    writeFile(board.file("AREA.EXP"), bad.exportBytes);
-    RunResult result = test_support::runProgram(test_support::boardListingProgram(),
-                                                {"--format", bad.format, "AREA.EXP"}, board.path);
+    RunResult result = convertExport(board, bad.format, bad.exportBytes);
     EXPECT_EQ(result.status, 1) << bad.what;
     EXPECT_EQ(result.output, "") << bad.what;
     EXPECT_EQ(result.errors, "board-listing: AREA.EXP: " + bad.message + "; no listing written\n")
@@ -516,9 +523,7 @@ std::vector<OddFile> oddFiles() {
 TEST(BoardListingOddFile, IsLeftOutAndNamedAndTheRestConverted) {
   for (const OddFile& odd : oddFiles()) {
     ScratchDirectory board;
-    writeFile(board.file("AREA.EXP"), odd.exportBytes);
-    RunResult result = test_support::runProgram(test_support::boardListingProgram(),
-                                                {"--format", odd.format, "AREA.EXP"}, board.path);
+    RunResult result = convertExport(board, odd.format, odd.exportBytes);
     EXPECT_EQ(result.status, 0) << odd.what;
     EXPECT_EQ(result.errors, "board-listing: " + odd.notice + "\n") << odd.what;
     EXPECT_EQ(result.output, expectedListing(headerOf(odd.format), odd.listed)) << odd.what;
@@ -614,9 +619,7 @@ TEST(BoardListingNightly, AnEmptyAreaIsAnEmptyListing) {
   };
   for (const auto& [format, exportBytes] : empties) {
     ScratchDirectory board;
-    writeFile(board.file("AREA.EXP"), exportBytes);
-    RunResult result = test_support::runProgram(test_support::boardListingProgram(),
-                                                {"--format", format, "AREA.EXP"}, board.path);
+    RunResult result = convertExport(board, format, exportBytes);
     EXPECT_EQ(result.status, 0) << format;
     EXPECT_EQ(result.output, headerOf(format) + ", converted by board-listing\r\n") << format;
     EXPECT_EQ(result.errors, format == "auto" ? "board-listing: the export is empty: an empty "
@@ -685,9 +688,7 @@ TEST(BoardListingNightly, WhatEachPackageWritesOfAnOddUpload) {
   };
   for (const Case& testCase : cases) {
     ScratchDirectory board;
-    writeFile(board.file("AREA.EXP"), testCase.exportBytes);
-    RunResult result = test_support::runProgram(
-        test_support::boardListingProgram(), {"--format", testCase.format, "AREA.EXP"}, board.path);
+    RunResult result = convertExport(board, testCase.format, testCase.exportBytes);
     EXPECT_EQ(result.status, 0) << testCase.what;
     EXPECT_EQ(result.errors, "") << testCase.what;
     EXPECT_EQ(result.output, expectedListing(headerOf(testCase.format), testCase.listed))
@@ -764,9 +765,7 @@ TEST(BoardListingAutoFormat, EachExportFitsItsOwnFormatOnly) {
   };
   for (const auto& [format, exportBytes] : exports) {
     ScratchDirectory board;
-    writeFile(board.file("AREA.EXP"), exportBytes);
-    RunResult named = test_support::runProgram(test_support::boardListingProgram(),
-                                               {"--format", format, "AREA.EXP"}, board.path);
+    RunResult named = convertExport(board, format, exportBytes);
     RunResult guessed = test_support::runProgram(test_support::boardListingProgram(),
                                                  {"--format=auto", "AREA.EXP"}, board.path);
     EXPECT_EQ(named.status, 0) << format;
