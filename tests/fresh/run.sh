@@ -139,25 +139,28 @@ copy_project() {
   chown -R "$owner" "$destination"
 }
 
+# finish: the closing line, and the status: 1 when a step failed.
+finish() {
+  echo "fresh: $((steps - failed)) of $steps steps passed"
+  ((failed == 0))
+  exit $?
+}
+
 # --- The Debian trees -------------------------------------------------------------------
 machine=$work/machine
-step "make a fresh Debian 12 (debootstrap minbase, $suite)" make_debian "$machine" || {
-  echo "fresh: $failed of $steps steps failed"
-  exit 1
-}
-# The board's machine is a second one just as fresh: it gets only what docs/boards.md names.
-board=$work/board
-step "copy it for the board operator's machine" cp -a "$machine" "$board"
+step "make a fresh Debian 12 (debootstrap minbase, $suite)" make_debian "$machine" || finish
 
 if [[ $mode == --ci ]]; then
   step "copy the project in, for root" copy_project "$machine/root/briska-quillor" 0:0
   [[ -d $top/../shared ]] && cp -a "$top/../shared" "$machine/root/shared"
   step "as root: bash .ci/run (CI=true)" in_debian "$machine" root \
     'cd /root/briska-quillor && CI=true bash .ci/run'
-  echo "fresh: $((steps - failed)) of $steps steps passed"
-  ((failed == 0))
-  exit $?
+  finish
 fi
+
+# The board's machine is a second one just as fresh: it gets only what docs/boards.md names.
+board=$work/board
+step "copy it for the board operator's machine" cp -a "$machine" "$board"
 
 # --- The README's two commands, as root, then as an ordinary user --------------------------
 step "copy the project in, for root" copy_project "$machine/root/briska-quillor" 0:0
@@ -199,7 +202,7 @@ chown "$(chroot "$board" id -u sysop)" "$board/srv/bbs/DOOM.TXT"
 # The installed programs, as the board's user.
 step "board: briska FREEDOOM2.WAD, as the board's user" in_debian "$board" sysop '
   set -e; mkdir /srv/bbs/upload && cd /srv/bbs/upload
-  cp ../freedoom2.wad FREEDOOM2.WAD && briska FREEDOOM2.WAD >console
+  cp ../freedoom2.wad FREEDOOM2.WAD && briska FREEDOOM2.WAD
   printf "\376 WAD Filename    : FREEDOOM2.WAD\r\n\376 Version         : DOOM ][\r\n" >expected
   cmp -n "$(wc -c <expected)" expected FILE_ID.DIZ
   grep -qxF "$(printf "\376 Described by BRISKA v1.1b\r")" FILE_ID.DIZ'
@@ -219,7 +222,5 @@ step "board: quillor, its master list byte for byte" in_debian "$board" sysop '
   set -e; cd /srv/bbs && printf "ALLWADS.TXT\r\nYES\r\n1\r\nDOOM.LST\r\n" >LIST.DAT
   quillor >quillor.log && grep -q "^Entries = [1-9]" quillor.log && cmp ALLWADS.TXT DOOM.TXT.LST'
 
-echo "fresh: $((steps - failed)) of $steps steps passed"
-((failed == 0))
-exit
+finish
 }
