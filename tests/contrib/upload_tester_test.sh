@@ -1070,34 +1070,23 @@ case_upload_moved_during_the_test() {
   expect_left_clean
 }
 run_case upload_moved_during_the_test case_upload_moved_during_the_test
-# --delete-damaged on an upload replaced while it was tested: the new file under its name is
-# not the one proven damaged, and stays.
-case_damaged_upload_replaced_before_its_deletion() {
+# A damaged upload replaced while unzip tests it: the new file under its name is not the one
+# proven damaged. With --delete-damaged it is not deleted; without, the board deletes on status
+# 1, so the status is 0.
+check_damaged_upload_replaced() {
   damaged_bad_crc
   printf 'a new upload\r\n' >"$dir/src/new"
   fake_tool unzip "\"\$real\" \"\$@\"; s=\$?; cp '$dir/src/new' '$dir/upload/next' && mv '$dir/upload/next' '$dir/upload/BROKEN.ZIP'; exit \$s"
-  call_tester "$fake_path" -- --delete-damaged ../upload/BROKEN.ZIP
+  call_tester "$fake_path" -- "$@" ../upload/BROKEN.ZIP
   expect_status 0
   expect_said "damaged archive ("
   expect_said "was replaced, moved or changed while it was tested"
   expect_bytes "the new upload" "$dir/src/new" "$dir/upload/BROKEN.ZIP"
   expect_left_clean BROKEN.ZIP
 }
-run_case damaged_upload_replaced_before_its_deletion case_damaged_upload_replaced_before_its_deletion
-# Without --delete-damaged the board deletes on status 1: a damaged upload replaced while it
-# was tested gets status 0, since the verdict is not of the file now under its name.
-case_damaged_upload_replaced_while_tested() {
-  damaged_bad_crc
-  printf 'a new upload\r\n' >"$dir/src/new"
-  fake_tool unzip "\"\$real\" \"\$@\"; s=\$?; cp '$dir/src/new' '$dir/upload/next' && mv '$dir/upload/next' '$dir/upload/BROKEN.ZIP'; exit \$s"
-  call_tester "$fake_path" -- ../upload/BROKEN.ZIP
-  expect_status 0
-  expect_said "damaged archive ("
-  expect_said "was replaced, moved or changed while it was tested"
-  expect_bytes "the new upload" "$dir/src/new" "$dir/upload/BROKEN.ZIP"
-  expect_left_clean BROKEN.ZIP
-}
-run_case damaged_upload_replaced_while_tested case_damaged_upload_replaced_while_tested
+run_case damaged_upload_replaced_before_its_deletion check_damaged_upload_replaced \
+  --delete-damaged
+run_case damaged_upload_replaced_while_tested check_damaged_upload_replaced
 # Replaced while briska describes it: the description file does not get the old WAD's text.
 case_upload_replaced_while_described() {
   described_wad_alone
