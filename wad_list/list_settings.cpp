@@ -188,13 +188,6 @@ bool destinationWouldBeDescription(const PathString& destination) {
   return platform::wouldCreateSameFile(text, kListDescriptionName, same) == 0 && same;
 }
 
-RuntimeError accessDenied(CodeLocation where) {
-  RuntimeError error;
-  error.number = kRuntimeAccessDenied;
-  error.where = where;
-  return error;
-}
-
 }  // namespace
 
 RuntimeError checkDestinationApart(ListConfig& config) {
