@@ -223,14 +223,10 @@ int syncDirectoryOf(const char* path) {
   // A directory that may be written but not read (a drop box) cannot be opened to be synced:
   // the rename stands as the file system keeps it.
   if (fd < 0) return errno == EACCES ? 0 : errno;
-  int result;
-  do {
-    result = ::fsync(fd);
-  } while (interrupted(result));
-  error = result == 0 ? 0 : errno;
+  // Some file systems cannot sync a directory: syncFile takes that as nothing to flush, and
+  // their renames are as lasting as they get.
+  error = syncFile(fd);
   ::close(fd);
-  // Some file systems cannot sync a directory; their renames are as lasting as they get.
-  if (error == EINVAL || error == EROFS) error = 0;
   if (error == 0) ++syncSeam.durableReplacements;
   return error;
 }
