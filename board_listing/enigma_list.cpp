@@ -1,6 +1,7 @@
 #include "board_listing/enigma_list.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "board_listing/code_page.h"
 #include "board_listing/export_lines.h"
@@ -123,6 +124,16 @@ bool peekTemplateLine(const TemplateCursor& cursor, TemplateLine& line) {
   return nextTemplateLine(ahead, line);
 }
 
+// Takes the next line into `line` when it is empty, or when it is not (`empty` says which);
+// else leaves the cursor where it stands. A line taken is read once, not once to look at it
+// and again to take it.
+bool takeTemplateLineIf(TemplateCursor& cursor, TemplateLine& line, bool empty) {
+  TemplateCursor ahead = cursor;
+  if (!nextTemplateLine(ahead, line) || line.text.empty() != empty) return false;
+  cursor = std::move(ahead);
+  return true;
+}
+
 void noteLineFault(ListedFile& file, const TemplateLine& line) {
   if (!line.fault.empty() && file.fault.empty()) file.fault = line.fault;
 }
@@ -150,7 +161,7 @@ void skipDefaultEntry(TemplateCursor& cursor) {
   while (nextTemplateLine(cursor, line)) {
     if (!startsWith(line.text, kHashPrefix)) continue;
     TemplateLine after;
-    if (peekTemplateLine(cursor, after) && after.text.empty()) nextTemplateLine(cursor, after);
+    takeTemplateLineIf(cursor, after, true);
     return;
   }
 }
@@ -172,14 +183,8 @@ ListedFile readDefaultEntry(TemplateCursor& cursor, const TemplateLine& first, b
   TemplateLine line;
   size_t emptyLines = 0;
   bool laidOut = nextTemplateLine(cursor, line) && line.text.empty();
-  while (laidOut && peekTemplateLine(cursor, line) && !line.text.empty()) {
-    nextTemplateLine(cursor, line);
-    text.push_back(line);
-  }
-  while (laidOut && peekTemplateLine(cursor, line) && line.text.empty()) {
-    nextTemplateLine(cursor, line);
-    ++emptyLines;
-  }
+  while (laidOut && takeTemplateLineIf(cursor, line, false)) text.push_back(line);
+  while (laidOut && takeTemplateLineIf(cursor, line, true)) ++emptyLines;
   laidOut = laidOut && nextTemplateLine(cursor, line) && startsWith(line.text, kTagsPrefix) &&
             nextTemplateLine(cursor, line) && startsWith(line.text, kHashPrefix);
   if (!laidOut) {
@@ -187,7 +192,7 @@ ListedFile readDefaultEntry(TemplateCursor& cursor, const TemplateLine& first, b
     skipDefaultEntry(cursor);
     return file;
   }
-  if (peekTemplateLine(cursor, line) && line.text.empty()) nextTemplateLine(cursor, line);
+  takeTemplateLineIf(cursor, line, true);
   // The line that the description's own last line break opens holds the indentation only, or
   // what the cut left of it.
   bool breakKept = !text.empty() && text.back().text.find_first_not_of(' ') == std::string::npos &&

@@ -193,9 +193,10 @@ SyncSeam syncSeam;
 
 namespace {
 
-// The directory that holds `path`, as it can be opened: its directory part, or "." for a bare
-// name.
-int directoryOf(const char* path, char (&directory)[kSyncedDirectoryCapacity]) {
+// The directory that holds `path`, as it can be opened: its directory part, which keeps its
+// slash so that "/" stands for the root, or "." for a bare name.
+template <size_t N>
+int directoryOf(const char* path, char (&directory)[N]) {
   size_t length = directoryPartLength(path);
   if (length >= sizeof directory) return ENAMETOOLONG;
   if (length == 0) {
@@ -222,14 +223,10 @@ int syncDirectoryOf(const char* path) {
   // A directory that may be written but not read (a drop box) cannot be opened to be synced:
   // the rename stands as the file system keeps it.
   if (fd < 0) return errno == EACCES ? 0 : errno;
-  int result;
-  do {
-    result = ::fsync(fd);
-  } while (interrupted(result));
-  error = result == 0 ? 0 : errno;
+  // Some file systems cannot sync a directory: syncFile takes that as nothing to flush, and
+  // their renames are as lasting as they get.
+  error = syncFile(fd);
   ::close(fd);
-  // Some file systems cannot sync a directory; their renames are as lasting as they get.
-  if (error == EINVAL || error == EROFS) error = 0;
   if (error == 0) ++syncSeam.durableReplacements;
   return error;
 }
@@ -421,20 +418,12 @@ int wouldCreateSameFile(const char* a, const char* b, bool& same) {
   if (std::strcmp(a + aDirectory, b + bDirectory) != 0) return 0;
   FileIdentity directories[2];
   const char* paths[2] = {a, b};
-  size_t lengths[2] = {aDirectory, bDirectory};
   for (int i = 0; i < 2; ++i) {
-    // The directory part keeps its slash, so that "/" stands for the root; a bare name is in
-    // the current directory.
     char directory[PATH_MAX];
-    if (lengths[i] >= sizeof directory) return ENAMETOOLONG;
-    if (lengths[i] == 0) {
-      std::strcpy(directory, ".");
-    } else {
-      std::memcpy(directory, paths[i], lengths[i]);
-      directory[lengths[i]] = '\0';
-    }
+    int error = directoryOf(paths[i], directory);
+    if (error != 0) return error;
     bool known = false;
-    int error = identityOf(directory, directories[i], known);
+    error = identityOf(directory, directories[i], known);
     if (error != 0 || !known) return error;
   }
   same = sameFile(directories[0], directories[1]);

@@ -153,6 +153,14 @@ struct PathIdentity {
   bool known = false;
 };
 
+// The identity of the file that the zero-terminated `name` names (a bare name: in the current
+// directory).
+PathIdentity identityOfName(const char* name) {
+  PathIdentity result;
+  if (platform::identityOf(name, result.identity, result.known) != 0) result.known = false;
+  return result;
+}
+
 // The identity of the file that `path` names; standard input for an empty path.
 PathIdentity identityOfPath(const PathString& path) {
   PathIdentity result;
@@ -162,15 +170,7 @@ PathIdentity identityOfPath(const PathString& path) {
   }
   char text[kPathBufferSize];
   if (failed(copyPath(text, path.cells, path.length, kAtDestinationIsListing))) return result;
-  if (platform::identityOf(text, result.identity, result.known) != 0) result.known = false;
-  return result;
-}
-
-// The identity of the file `name` in the current directory.
-PathIdentity identityOfName(const char* name) {
-  PathIdentity result;
-  if (platform::identityOf(name, result.identity, result.known) != 0) result.known = false;
-  return result;
+  return identityOfName(text);
 }
 
 bool sameFile(const PathIdentity& a, const PathIdentity& b) {
@@ -186,13 +186,6 @@ bool destinationWouldBeDescription(const PathString& destination) {
   }
   bool same = false;
   return platform::wouldCreateSameFile(text, kListDescriptionName, same) == 0 && same;
-}
-
-RuntimeError accessDenied(CodeLocation where) {
-  RuntimeError error;
-  error.number = kRuntimeAccessDenied;
-  error.where = where;
-  return error;
 }
 
 }  // namespace

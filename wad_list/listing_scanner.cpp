@@ -128,9 +128,7 @@ RuntimeError scanListing(const char* path, size_t length, TextReader& reader,
   // streams that the operator set up, and are read.
   if (reader.onDevice) {
     (void)close(reader, kAtCloseListing);
-    error.number = kRuntimeAccessDenied;
-    error.where = kAtListingIsDevice;
-    return error;
+    return accessDenied(kAtListingIsDevice);
   }
   error = scanOpenListing(reader, masterList, scan);
   if (failed(error)) return error;

@@ -40,6 +40,13 @@ RuntimeError platformFailure(int platformError, const char* path, CodeLocation w
   return error;
 }
 
+RuntimeError accessDenied(CodeLocation where) {
+  RuntimeError error;
+  error.number = kRuntimeAccessDenied;
+  error.where = where;
+  return error;
+}
+
 size_t formatDecimal(uint64_t value, char* out) {
   char reversed[kMaxDecimalDigits];
   size_t count = 0;

@@ -47,6 +47,10 @@ int runtimeErrorNumber(int platformError, bool directoryExists);
 // failed call was about, used as runtimeErrorNumber says.
 RuntimeError platformFailure(int platformError, const char* path, CodeLocation where);
 
+// The run-time error "access denied" at `where` for a refusal of the program's own, which no
+// platform call reported.
+RuntimeError accessDenied(CodeLocation where);
+
 // Enough digits for every 64-bit number in decimal.
 constexpr size_t kMaxDecimalDigits = 20;
 
