@@ -156,16 +156,19 @@ const ProgramPlatform& programPlatform() {
 
 int exitStatusOf(int code) { return code & 0xFF; }
 
-RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const std::string& workingDirectory, const RunOptions& options) {
+StartedProgram startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& workingDirectory, const RunOptions& options) {
+  StartedProgram started;
+  started.workingDirectory = workingDirectory;
+  started.options = options;
   // Another user may not reach the build tree: such a run uses a copy it can execute.
   bool dropPrivileges = options.asUnprivilegedUser && geteuid() == 0;
   std::vector<std::string> words = runnerWords(dropPrivileges);
-  ScratchDirectory copyDirectory;
   if (dropPrivileges) {
+    started.copyDirectory = std::make_unique<ScratchDirectory>();
     // Written through a descriptor closed on exec, so that no program that another thread
     // starts meanwhile keeps it open for writing (the copy could not be run then: ETXTBSY).
-    std::string copy = copyDirectory.file("program");
+    std::string copy = started.copyDirectory->file("program");
     std::string bytes = readFile(program);
     // Mode 755 whatever the umask, so that "nobody" may run it.
     int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
@@ -251,21 +254,33 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   close(input[0]);
   close(output[1]);
   close(errors[1]);
+  started.processId = child;
+  started.input = input[1];
+  started.output = output[0];
+  started.errors = errors[0];
+  started.deadline = nowMilliseconds() + options.timeoutSeconds * 1000LL;
+  return started;
+}
 
+RunResult finishProgram(StartedProgram& started) {
   // Feed standard input and collect both outputs without letting either pipe fill up.
+  const RunOptions& options = started.options;
+  const std::string& workingDirectory = started.workingDirectory;
+  pid_t child = started.processId;
+  long long deadline = started.deadline;
   RunResult result;
   size_t fed = 0;
   std::string feed = options.standardInput;
   bool waiting = !options.waitingNamePrefix.empty();
-  int inputFd = input[1];
+  int inputFd = started.input;
   fcntl(inputFd, F_SETFL, O_NONBLOCK);
   signal(SIGPIPE, SIG_IGN);
   if (feed.empty() && !waiting) {
     close(inputFd);
     inputFd = -1;
   }
-  int outputFd = output[0], errorFd = errors[0];
-  long long deadline = nowMilliseconds() + options.timeoutSeconds * 1000LL;
+  int outputFd = started.output, errorFd = started.errors;
+  started.input = started.output = started.errors = -1;
   while (outputFd >= 0 || errorFd >= 0) {
     long long left = deadline - nowMilliseconds();
     if (left <= 0) {
@@ -326,7 +341,15 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  started.processId = -1;
+  started.copyDirectory.reset();
   return result;
+}
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::string& workingDirectory, const RunOptions& options) {
+  StartedProgram started = startProgram(program, arguments, workingDirectory, options);
+  return finishProgram(started);
 }
 
 }  // namespace test_support

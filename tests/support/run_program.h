@@ -3,8 +3,11 @@
 #define TESTS_SUPPORT_RUN_PROGRAM_H
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_files.h"
 
 namespace test_support {
 
@@ -47,6 +50,26 @@ struct RunResult {
 // when that is set.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const std::string& workingDirectory, const RunOptions& options = {});
+
+// A program that startProgram started and finishProgram has not yet waited for.
+struct StartedProgram {
+  int processId = -1;
+  int input = -1, output = -1, errors = -1;  // this side of the three pipes
+  long long deadline = 0;                    // monotonic milliseconds, when the child is killed
+  std::string workingDirectory;
+  RunOptions options;
+  std::unique_ptr<ScratchDirectory> copyDirectory;  // the copy that "nobody" runs, if any
+};
+
+// The two halves of runProgram, for programs that run side by side: startProgram forks and
+// starts the program, finishProgram feeds and collects it until it ends (or its time, counted
+// from its start, runs out). Started one after another from one thread and then finished, the
+// programs run at the same time with no thread of the caller's forking: under qemu-user a fork
+// from one of several threads now and then hangs in the emulator before the child's exec. A
+// program waits for its finish once it has written more than a pipe holds.
+StartedProgram startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& workingDirectory, const RunOptions& options = {});
+RunResult finishProgram(StartedProgram& started);
 
 // True when a run with `asUnprivilegedUser` is unprivileged here: a caller that is not root runs
 // as itself; root drops to "nobody", which some places refuse (a container whose user

@@ -21,6 +21,7 @@ namespace {
 using test_support::cp437;
 using test_support::directoryNames;
 using test_support::exists;
+using test_support::finishProgram;
 using test_support::hexenThingsLump;
 using test_support::Lump;
 using test_support::markers;
@@ -51,6 +52,12 @@ struct Briska {
   RunResult run(const std::vector<std::string>& arguments, const RunOptions& options = {}) {
     return test_support::runProgram(test_support::briskaProgram(), arguments, directory.path,
                                     options);
+  }
+  // Starts a run that test_support::finishProgram then waits for.
+  test_support::StartedProgram start(const std::vector<std::string>& arguments,
+                                     const RunOptions& options = {}) {
+    return test_support::startProgram(test_support::briskaProgram(), arguments, directory.path,
+                                      options);
   }
   std::string file(const std::string& name) const { return directory.file(name); }
 };
@@ -750,10 +757,8 @@ constexpr char kDropBoxesAreUnix[] =
 // directory, the other half run as "nobody").
 TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
   constexpr int kRuns = 10;
-  // Each Windows program starts under Wine, which takes far longer. Under qemu-user this test
-  // itself is emulated, and a fork from one of its threads now and then hangs inside the
-  // emulator before the child reaches exec; fewer rounds keep that rare, and the native run
-  // keeps the full count.
+  // Each Windows program starts under Wine, and each emulated one under qemu-user, which take
+  // far longer; the native run keeps the full count of rounds.
   const bool windows = test_support::programPlatform().windows;
   const bool emulated = !test_support::programRunner().empty();
   std::vector<std::string> generated;
@@ -784,14 +789,14 @@ TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
       {
         DropBox box(briska.directory.path);
         if (!dropBox) box.open();
-        std::vector<std::thread> threads;
+        // All are started before the first is waited for.
+        std::vector<test_support::StartedProgram> started;
         for (int run = 0; run < kRuns; ++run) {
           RunOptions options;
           options.asUnprivilegedUser = dropBox && run % 2 == 1;
-          threads.emplace_back(
-              [&, run, options] { results[run] = briska.run({names[run]}, options); });
+          started.push_back(briska.start({names[run]}, options));
         }
-        for (std::thread& thread : threads) thread.join();
+        for (int run = 0; run < kRuns; ++run) results[run] = finishProgram(started[run]);
       }
       for (int run = 0; run < kRuns; ++run) {
         EXPECT_EQ(results[run].status, 0) << names[run];
@@ -869,8 +874,7 @@ TEST(Briska, WaitsInADropBoxWhileAnotherRunHoldsItsLockFile) {
     DropBox box(briska.directory.path);
     RunOptions options;
     options.asUnprivilegedUser = unprivileged;
-    RunResult result;
-    std::thread run([&] { result = briska.run(options); });
+    test_support::StartedProgram run = briska.start({"E.WAD"}, options);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     // Meanwhile nothing has changed.
     EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kAuthorText);
@@ -878,7 +882,7 @@ TEST(Briska, WaitsInADropBoxWhileAnotherRunHoldsItsLockFile) {
     // The holder lets go as a run does: its lock file goes first.
     EXPECT_EQ(unlink(briska.file("BRISKA.LCK").c_str()), 0);
     close(held);
-    run.join();
+    RunResult result = finishProgram(run);
     box.open();
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, console(kEmptyWadGenerated, kSeparator + kAuthorText));
@@ -910,14 +914,13 @@ TEST(Briska, WaitsWhileAnotherRunHoldsTheDirectory) {
   EmptyWadBriska briska;
   writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
   HeldLock held(briska.directory.path);
-  RunResult result;
-  std::thread run([&] { result = briska.run(); });
+  test_support::StartedProgram run = briska.start({"E.WAD"});
   std::this_thread::sleep_for(std::chrono::seconds(1));
   // Meanwhile nothing has changed.
   EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kAuthorText);
   EXPECT_FALSE(exists(briska.file("BRISKA.TMP")));
   held.release();
-  run.join();
+  RunResult result = finishProgram(run);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, console(kEmptyWadGenerated, kSeparator + kAuthorText));
   EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated + kSeparator + kAuthorText);
