@@ -66,8 +66,19 @@ for architecture in "${architectures[@]}"; do
     continue
   fi
   echo "=== $architecture: tests under $qemu"
-  if ctest --test-dir "$binary_dir" --output-on-failure --parallel "$(nproc)" >"$log" 2>&1; then
+  # Under the emulator a failed test gets a second try: qemu-user now and then leaves a forked
+  # child spinning before its exec, which says nothing of the programs. Every test that needed
+  # it is named, with the output of its first try. The native, sanitized and Windows runs give
+  # no second try.
+  if ctest --test-dir "$binary_dir" --output-on-failure --parallel "$(nproc)" \
+    --repeat until-pass:2 >"$log" 2>&1; then
     grep -E 'tests passed, |\(Skipped\)$' "$log"
+    # A first try's output runs from its result line to the next result, start or summary.
+    awk -v architecture="$architecture" '
+      /Test +#[0-9]+: |^ *Start +[0-9]+: |tests passed, / { shown = 0 }
+      /^[0-9]+\/[0-9]+ Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)/ {
+        print "cross: " architecture ": passed on its second try: " $4; shown = 1; next }
+      shown' "$log"
   else
     grep -vE '^ *(Start +[0-9]+: |[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed )' "$log"
     failures=$((failures + 1))
