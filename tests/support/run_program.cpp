@@ -88,10 +88,11 @@ constexpr int kWaitingPollMilliseconds = 10;
 // Why root cannot run a program as "nobody" in a scratch directory here, or "" when it can.
 std::string whyRootCannotDropPrivileges() {
   ScratchDirectory scratch;
+  const std::string temporary = scratch.path.substr(0, scratch.path.rfind('/'));
   // The copy that such a run executes is made in a scratch directory.
   struct statvfs mount;
   if (statvfs(scratch.path.c_str(), &mount) == 0 && (mount.f_flag & ST_NOEXEC) != 0) {
-    return "no program may run from " + scratch.path.substr(0, scratch.path.rfind('/')) +
+    return "no program may run from " + temporary +
            " (mounted noexec), where the copy that \"nobody\" runs would be";
   }
   pid_t child = fork();
@@ -109,8 +110,7 @@ std::string whyRootCannotDropPrivileges() {
       return "root cannot become user and group 65534 (\"nobody\") here, as in a user namespace "
              "that maps no other user";
     default:
-      return "user 65534 (\"nobody\") cannot enter a scratch directory under " +
-             scratch.path.substr(0, scratch.path.rfind('/'));
+      return "user 65534 (\"nobody\") cannot enter a scratch directory under " + temporary;
   }
 }
 

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -172,16 +171,12 @@ TEST(QuillorRuns, AListingThatIsADeviceIsRefusedBeforeAnythingIsRead) {
   std::vector<Case> cases = {
       {"/dev/zero", nullptr}, {"/dev/full", nullptr}, {"ZERO.LST", "/dev/zero"}};
   // The Windows programs under Wine know the NUL device, and none of the others. /dev/ptmx
-  // opens only where devpts is mounted beside it, which a chroot or container may lack.
-  int terminal = -1;
+  // opens only where pseudo-terminals do (devpts mounted beside it, which a chroot or container
+  // may lack).
   if (programPlatform().windows) {
     cases = {{"NUL", nullptr}};
-  } else if ((terminal = open("/dev/ptmx", O_RDWR | O_NOCTTY | O_CLOEXEC)) >= 0) {
-    close(terminal);
+  } else if (test_support::terminalsHere()) {
     cases.push_back({"/dev/ptmx", nullptr});
-  } else {
-    std::string why = std::string("/dev/ptmx cannot be opened here: ") + std::strerror(errno);
-    [&why] { GTEST_SKIP() << why; }();
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listing);
