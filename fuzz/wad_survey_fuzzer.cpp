@@ -59,15 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A Heretic WAD has Heretic evidence and no Doom evidence: no Doom music, no DS sound but the
   // two that ports play, no DEHACKED, no thing that only Doom has, and no level marker unless a
   // UDMF map names Heretic's namespace.
-  bool levelVeto = anySet(facts.levelMaps, kLevelMapCount) && !facts.hereticNamespaceSeen;
-  bool hereticEvidence = facts.hereticNameSeen || facts.hereticThingSeen || facts.hereticMapSeen ||
-                         facts.hereticNamespaceSeen;
-  if (facts.heretic != (hereticEvidence && !doomEvidenceSettled(facts) && !levelVeto)) {
-    std::abort();
-  }
-  if (facts.heretic && (facts.musicCount > 0 || facts.soundCount > facts.portSoundCount)) {
-    std::abort();
-  }
+  const GameEvidence& evidence = facts.evidence;
+  bool heretic = facts.game == Game::heretic;
+  bool levelVeto = anySet(facts.levelMaps, kLevelMapCount) && !evidence.hereticNamespaceSeen;
+  bool hereticEvidence = evidence.hereticNameSeen || evidence.hereticThingSeen ||
+                         evidence.hereticMapSeen || evidence.hereticNamespaceSeen;
+  bool doomEvidence = evidence.doomMusicSeen || evidence.doomSoundSeen || evidence.dehackedSeen ||
+                      evidence.doomThingSeen || evidence.doomNamespaceSeen;
+  if (heretic != (hereticEvidence && !doomEvidence && !levelVeto)) std::abort();
+  if (facts.game != Game::none && !heretic) std::abort();  // the WAD states no game
+  if (heretic && facts.musicCount > 0) std::abort();
 
   int memoryFile = fuzzing::openMemoryFile(sink.file.text);
   sink.console.stream = console;
@@ -85,6 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       !endsWith(text, kTrailer)) {
     std::abort();
   }
-  if ((text.find(kHereticLine) != std::string::npos) != facts.heretic) std::abort();
+  if ((text.find(kHereticLine) != std::string::npos) != heretic) std::abort();
   return 0;
 }

@@ -27,6 +27,8 @@ constexpr char kDoomTwo[] = "DOOM ][\n";
 constexpr char kDoomTwoBelow[] = "\xFE                   DOOM ][\n";  // under the first value
 // One line whatever the markers: its 'C' stands in column 60 of a board listing.
 constexpr char kHeretic[] = "HERETIC\n";
+constexpr char kHexen[] = "HEXEN\n";
+constexpr char kStrife[] = "STRIFE\n";
 constexpr char kNo[] = "No\n";
 constexpr char kYes[] = "Yes\n";
 constexpr char kTickedBox[] = "\xF9[\xFB]";  // after the player's digit
@@ -92,11 +94,28 @@ void emitCountAnswer(DescriptionSink& sink, const char* label, uint32_t count, u
   emitPiece(sink, piece);
 }
 
-void emitVersion(DescriptionSink& sink, bool heretic, bool hasEpisodeMaps, bool hasLevelMaps) {
+void emitVersion(DescriptionSink& sink, Game game, bool hasEpisodeMaps, bool hasLevelMaps) {
   emitLiteral(sink, kVersionLabel);
-  if (heretic) {
-    emitLiteral(sink, kHeretic);
-  } else if (hasEpisodeMaps == hasLevelMaps) {
+  switch (game) {
+    case Game::heretic:
+      emitLiteral(sink, kHeretic);
+      return;
+    case Game::hexen:
+      emitLiteral(sink, kHexen);
+      return;
+    case Game::strife:
+      emitLiteral(sink, kStrife);
+      return;
+    case Game::doom:
+      emitLiteral(sink, kDoomOne);
+      return;
+    case Game::doomTwo:
+      emitLiteral(sink, kDoomTwo);
+      return;
+    case Game::none:
+      break;
+  }
+  if (hasEpisodeMaps == hasLevelMaps) {
     emitLiteral(sink, kDoomOne);
     emitLiteral(sink, kDoomTwoBelow);
   } else if (hasEpisodeMaps) {
@@ -202,7 +221,7 @@ Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
   append(nameLine, "\n");
   emitLine(sink, nameLine.text, nameLine.length, nameLine.text + 1, nameLine.length - 1);
 
-  emitVersion(sink, facts.heretic, hasEpisodeMaps, hasLevelMaps);
+  emitVersion(sink, facts.game, hasEpisodeMaps, hasLevelMaps);
   if (hasMaps) {
     emitCountAnswer(sink, kDeathmatchLabel, facts.deathmatchStartCount, kStartsForYes, kStartsUnit);
     Piece cooperative;
@@ -215,9 +234,10 @@ Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
     emitPiece(sink, cooperative);
   }
   // Heretic's own music and sounds stand for a Heretic WAD's new ones.
-  emitCountAnswer(sink, kMusicLabel, facts.heretic ? facts.hereticMusicCount : facts.musicCount,
+  bool heretic = facts.game == Game::heretic;
+  emitCountAnswer(sink, kMusicLabel, heretic ? facts.hereticMusicCount : facts.musicCount,
                   kLumpsForYes, kNewUnit);
-  emitCountAnswer(sink, kSoundLabel, facts.heretic ? facts.hereticSoundCount : facts.soundCount,
+  emitCountAnswer(sink, kSoundLabel, heretic ? facts.hereticSoundCount : facts.soundCount,
                   kLumpsForYes, kNewUnit);
   if (hasEpisodeMaps) emitReplaces(sink, kEpisodeLayout, facts.episodeMaps, kEpisodeMapCount);
   if (hasLevelMaps) emitReplaces(sink, kLevelLayout, facts.levelMaps, kLevelMapCount);

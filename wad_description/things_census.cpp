@@ -20,7 +20,7 @@ constexpr int kTypeSize = 2;
 // for it.
 template <uint32_t RecordSize, int TypeOffset>
 void tallyRecords(WadStream& stream, uint64_t offset, uint64_t size, MapThings& map,
-                  bool untilDoomThing) {
+                  bool untilSettled) {
   seekTo(stream, offset);
   uint64_t recordCount = size / RecordSize;  // a remainder is no record
   // A record that starts at or past the end would read as 0xFF (type 0xFFFF, no start): the
@@ -33,35 +33,25 @@ void tallyRecords(WadStream& stream, uint64_t offset, uint64_t size, MapThings& 
     uint16_t type = readLittleEndian16(stream);
     skipBytes(stream, static_cast<int64_t>(RecordSize) - TypeOffset - kTypeSize);
     countThingType(map, type);
-    if (untilDoomThing && (map.kinds & kThingDoomOnly) != 0) return;
+    if (untilSettled && thingsSettleGame(map.kinds)) return;
   }
 }
 
 }  // namespace
 
 void tallyThings(WadStream& stream, uint64_t offset, uint64_t size, ThingsFormat format,
-                 MapThings& map, bool untilDoomThing) {
+                 MapThings& map, bool untilSettled) {
   switch (format) {
     case ThingsFormat::doomRecords:
-      tallyRecords<kDoomRecordSize, kDoomTypeOffset>(stream, offset, size, map, untilDoomThing);
+      tallyRecords<kDoomRecordSize, kDoomTypeOffset>(stream, offset, size, map, untilSettled);
       return;
     case ThingsFormat::hexenRecords:
-      tallyRecords<kHexenRecordSize, kHexenTypeOffset>(stream, offset, size, map, untilDoomThing);
+      tallyRecords<kHexenRecordSize, kHexenTypeOffset>(stream, offset, size, map, untilSettled);
       return;
     case ThingsFormat::udmfText:
-      countTextmapThings(stream, offset, size, map, untilDoomThing);
+      countTextmapThings(stream, offset, size, map, untilSettled);
       return;
   }
-}
-
-void recordEvidence(const MapThings& map, WadFacts& facts) {
-  if ((map.kinds & kThingHereticOnly) != 0) facts.hereticThingSeen = true;
-  if ((map.kinds & kThingDoomOnly) != 0) facts.doomThingSeen = true;
-  if ((map.kinds & kThingOther) != 0 && (map.kinds & kThingNotHeretic) == 0) {
-    facts.hereticMapSeen = true;
-  }
-  if (map.space == MapNamespace::heretic) facts.hereticNamespaceSeen = true;
-  if (map.space == MapNamespace::doom) facts.doomNamespaceSeen = true;
 }
 
 void countThings(WadStream& stream, WadFacts& facts) {
@@ -72,7 +62,7 @@ void countThings(WadStream& stream, WadFacts& facts) {
   }
   facts.playerStartCount = map.playerStartCount;
   facts.deathmatchStartCount = map.deathmatchStartCount;
-  recordEvidence(map, facts);
+  recordMapEvidence(map.kinds, map.space, facts.evidence);
 }
 
 }  // namespace briska

@@ -14,18 +14,14 @@ namespace briska {
 
 // Tallies into `map` the things of the `size` bytes at `offset` in `format`: every whole record
 // (10 bytes, or 20 in Hexen format) that starts inside the file, or every complete thing block
-// of a TEXTMAP and its namespace. With `untilDoomThing` it stops after the first thing of a type
-// that only Doom has, which settles the game.
+// of a TEXTMAP and its namespace. With `untilSettled` it stops once the things so far settle the
+// game (thingsSettleGame).
 void tallyThings(WadStream& stream, uint64_t offset, uint64_t size, ThingsFormat format,
-                 MapThings& map, bool untilDoomThing);
-
-// Records in `facts` what the things of `map` tell of the game: a type that only Heretic or
-// only Doom has, a map whose things (but the editors' own) are all of types that Heretic
-// defines, at least one of them not a start, and a UDMF namespace of Heretic or Doom.
-void recordEvidence(const MapThings& map, WadFacts& facts);
+                 MapThings& map, bool untilSettled);
 
 // Counts the things of the census map (facts.thingsOffset, thingsSize, thingsFormat): sets
-// playerStartSeen, playerStartCount and deathmatchStartCount, and records its evidence.
+// playerStartSeen, playerStartCount and deathmatchStartCount, and records what its things tell
+// of the game (recordMapEvidence).
 void countThings(WadStream& stream, WadFacts& facts);
 
 }  // namespace briska

@@ -398,7 +398,7 @@ void readAssignment(TextCursor& text, bool isNamespace, MapThings& map) {
 }  // namespace
 
 void countTextmapThings(WadStream& stream, uint64_t offset, uint64_t size, MapThings& map,
-                        bool untilDoomThing) {
+                        bool untilSettled) {
   seekTo(stream, offset);
   TextCursor text;
   text.stream = &stream;
@@ -416,7 +416,7 @@ void countTextmapThings(WadStream& stream, uint64_t offset, uint64_t size, MapTh
     if (token == Token::open) {
       if (isThing) {
         scanThing(text, map);
-        if (untilDoomThing && (map.kinds & kThingDoomOnly) != 0) return;
+        if (untilSettled && thingsSettleGame(map.kinds)) return;
       } else {
         skipUntil(text, kBlockStops);
       }

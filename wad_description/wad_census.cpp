@@ -380,31 +380,34 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
     if (episode >= 0) facts.episodeMaps[episode] = true;
     int level = levelMapIndex(name);
     if (level >= 0) facts.levelMaps[level] = true;
-    if ((name & kPrefixMask) == kSoundPrefix) ++facts.soundCount;
-    switch (kindOf(name)) {
+    NameKind kind = kindOf(name);
+    if ((name & kPrefixMask) == kSoundPrefix) {
+      ++facts.soundCount;
+      if (kind != NameKind::portSound) facts.evidence.doomSoundSeen = true;
+    }
+    switch (kind) {
       case NameKind::doomMusic:
         ++facts.musicCount;
+        facts.evidence.doomMusicSeen = true;
         break;
       case NameKind::hereticMusic:
         ++facts.hereticMusicCount;
-        facts.hereticNameSeen = true;
+        facts.evidence.hereticNameSeen = true;
         break;
       case NameKind::hereticSound:
         ++facts.hereticSoundCount;
-        facts.hereticNameSeen = true;
+        facts.evidence.hereticNameSeen = true;
         break;
       case NameKind::sharedSound:
         ++facts.hereticSoundCount;
         break;
       case NameKind::hereticTitle:
-        facts.hereticNameSeen = true;
-        break;
-      case NameKind::portSound:
-        ++facts.portSoundCount;
+        facts.evidence.hereticNameSeen = true;
         break;
       case NameKind::dehacked:
-        facts.dehackedSeen = true;
+        facts.evidence.dehackedSeen = true;
         break;
+      case NameKind::portSound:
       case NameKind::other:
         break;
     }
@@ -434,8 +437,8 @@ void examineMaps(WadStream& stream, WadStream& things, WadFacts& facts) {
       if (examined + things.fetchedBytes > budget) return;
       MapThings map;
       tallyThings(things, pendingOffset, pendingSize, pendingFormat, map, true);
-      recordEvidence(map, facts);
-      if (doomEvidenceSettled(facts)) return;
+      recordMapEvidence(map.kinds, map.space, facts.evidence);
+      if (gameSettled(facts.evidence, facts.statedGame)) return;
       uint64_t inFile = pendingOffset < stream.size ? stream.size - pendingOffset : 0;
       examined += pendingSize < inFile ? pendingSize : inFile;
       pending = false;

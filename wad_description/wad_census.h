@@ -29,9 +29,9 @@ Outcome readHeader(WadStream& stream, WadFacts& facts);
 void scanDirectory(WadStream& stream, WadFacts& facts);
 
 // Walks the directory again, after scanDirectory, up to the census map, and records what the
-// things of every map before it tell of the game (recordEvidence), reading them through
-// `things`, a stream of the same file. Stops once the Doom evidence is settled, and once it has
-// read about twice the file, which only maps that share their things' bytes can make it do.
+// things of every map before it tell of the game (recordMapEvidence), reading them through
+// `things`, a stream of the same file. Stops once the game is settled (gameSettled), and once it
+// has read about twice the file, which only maps that share their things' bytes can make it do.
 void examineMaps(WadStream& stream, WadStream& things, WadFacts& facts);
 
 // The number of stock Doom music lump names, and a constant-time test of whether `name`

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "wad_description/game_verdict.h"
+
 namespace briska {
 
 constexpr int kEpisodeCount = 9;
@@ -21,14 +23,6 @@ enum class ThingsFormat {
   udmfText,      // a TEXTMAP lump of UDMF text
 };
 
-// The namespace that a UDMF map's text names, as far as it tells the game.
-enum class MapNamespace : uint8_t {
-  unnamed,  // none, or a map in records
-  doom,     // "doom", in any case
-  heretic,  // "heretic", in any case
-  other,    // any other, such as "zdoom", which tells no game
-};
-
 struct WadFacts {
   char wadDisplayName[kDisplayNameLength + 1] = {};  // zero-terminated
   uint32_t lumpCount = 0;
@@ -43,35 +37,17 @@ struct WadFacts {
   bool levelMaps[kLevelMapCount] = {};      // index number - 1
   uint32_t musicCount = 0;                  // entries named like a stock Doom music lump
   uint32_t soundCount = 0;                  // entries whose name begins with "DS"
-  uint32_t portSoundCount = 0;              // of them DSSECRET and DSEMPTY, which ports play
   uint32_t hereticMusicCount = 0;           // entries named like a stock Heretic music lump
   uint32_t hereticSoundCount = 0;           // entries named like a stock Heretic sound
-  // The evidence of the game. Names: Heretic's music, its sounds that Doom WADs do not carry
-  // too, M_HTIC; Doom's stock music (musicCount), a DS sound but DSSECRET and DSEMPTY, DEHACKED.
-  bool hereticNameSeen = false;
-  bool dehackedSeen = false;
-  // Things, in any map: a type that only Heretic has; a map with a thing other than a start
-  // whose things are all of types that Heretic defines; a type that only Doom has.
-  bool hereticThingSeen = false;
-  bool hereticMapSeen = false;
-  bool doomThingSeen = false;
-  // A UDMF map's namespace.
-  bool hereticNamespaceSeen = false;
-  bool doomNamespaceSeen = false;
-  bool heretic = false;  // Heretic evidence and no Doom evidence
+  // What the WAD tells of its game, the game it states itself (a PK3's GAMEINFO), which
+  // outranks all evidence, and the verdict drawn from both.
+  GameEvidence evidence;
+  Game statedGame = Game::none;
+  Game game = Game::none;
   bool playerStartSeen[kPlayerCount] = {};
   uint32_t playerStartCount = 0;
   uint32_t deathmatchStartCount = 0;
 };
-
-// True when the WAD holds Doom evidence that nothing outranks: Doom's stock music, a DS sound
-// other than DSSECRET and DSEMPTY, a DEHACKED lump, a thing that only Doom has, or a UDMF map
-// in Doom's namespace. A MAPxx marker is Doom evidence too, unless a UDMF map is in Heretic's
-// namespace.
-inline bool doomEvidenceSettled(const WadFacts& facts) {
-  return facts.musicCount > 0 || facts.soundCount > facts.portSoundCount || facts.dehackedSeen ||
-         facts.doomThingSeen || facts.doomNamespaceSeen;
-}
 
 // True when any of the `count` flags is set (such as hasEpisodeMaps for episodeMaps).
 inline bool anySet(const bool* flags, int count) {

@@ -19,18 +19,13 @@ Outcome surveyWad(WadStream& stream, WadFacts& facts) {
   if (header != Outcome::done) return header;
   scanDirectory(stream, facts);
   countThings(stream, facts);
-  // The other maps' things can only change the verdict while the Doom evidence is not settled.
-  if (!doomEvidenceSettled(facts)) {
+  // The other maps' things can only change the verdict while the game is not settled.
+  if (!gameSettled(facts.evidence, facts.statedGame)) {
     attach(thingsStream, stream.source, stream.size);
     examineMaps(stream, thingsStream, facts);
   }
-  // Heretic has no level markers, but a UDMF map that names Heretic's namespace says whose
-  // things its numbers are, wherever it stands.
-  bool doomEvidence = doomEvidenceSettled(facts) ||
-                      (anySet(facts.levelMaps, kLevelMapCount) && !facts.hereticNamespaceSeen);
-  bool hereticEvidence = facts.hereticNameSeen || facts.hereticThingSeen || facts.hereticMapSeen ||
-                         facts.hereticNamespaceSeen;
-  facts.heretic = hereticEvidence && !doomEvidence;
+  facts.game =
+      decideGame(facts.evidence, anySet(facts.levelMaps, kLevelMapCount), facts.statedGame);
   return Outcome::done;
 }
 

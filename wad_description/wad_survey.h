@@ -9,9 +9,9 @@
 namespace briska {
 
 // Reads the header of the WAD on `stream`, walks its directory, counts the starts of its
-// census map into `facts` (whose display name the caller sets) and decides whether it is a
-// Heretic WAD: one with Heretic evidence and no Doom evidence. Stops after the header when the
-// WAD cannot be described, with that outcome.
+// census map into `facts` (whose display name, and any game the add-on states, the caller sets)
+// and decides its game (decideGame). Stops after the header when the WAD cannot be described,
+// with that outcome.
 Outcome surveyWad(WadStream& stream, WadFacts& facts);
 
 }  // namespace briska

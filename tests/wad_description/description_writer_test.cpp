@@ -85,7 +85,7 @@ TEST(DescriptionWriter, WritesEachLineAsTheFactsCallForIt) {
   levels.levelMaps[31] = true;  // MAP32
 
   WadFacts heretic = factsNamed("HTIC.WAD");
-  heretic.heretic = true;
+  heretic.game = Game::heretic;
   heretic.episodeMaps[0] = true;          // E1M1
   heretic.episodeMaps[3 * 9 + 1] = true;  // E4M2
   heretic.episodeMaps[5 * 9 + 2] = true;  // E6M3
@@ -96,7 +96,7 @@ TEST(DescriptionWriter, WritesEachLineAsTheFactsCallForIt) {
   heretic.playerStartSeen[0] = true;
 
   WadFacts hereticWithoutMaps = factsNamed("HSND.WAD");
-  hereticWithoutMaps.heretic = true;
+  hereticWithoutMaps.game = Game::heretic;
   hereticWithoutMaps.hereticSoundCount = 1;
 
   WadFacts lastMarkers = factsNamed("LAST.WAD");

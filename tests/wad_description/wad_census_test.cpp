@@ -510,7 +510,7 @@ TEST(Survey, TellsHereticFromDoomByTheEvidence) {
   };
   for (const Case& c : cases) {
     WadFacts facts = survey(buildWad(c.lumps)).facts;
-    EXPECT_EQ(facts.heretic, c.heretic) << c.what;
+    EXPECT_EQ(facts.game == Game::heretic, c.heretic) << c.what;
     EXPECT_EQ(facts.hereticMusicCount, c.hereticMusic) << c.what;
     EXPECT_EQ(facts.hereticSoundCount, c.hereticSounds) << c.what;
   }
@@ -519,7 +519,7 @@ TEST(Survey, TellsHereticFromDoomByTheEvidence) {
 TEST(Survey, TheStartsAreThoseOfTheCensusMapAlone) {
   Survey result = survey(buildWad(
       joined({doomMap("E1M1", {1, 2, 3, 4, 11, 11, 11, 11, 66}), doomMap("E1M2", {2, 11, 90})})));
-  EXPECT_TRUE(result.facts.heretic);
+  EXPECT_EQ(result.facts.game, Game::heretic);
   EXPECT_EQ(result.facts.playerStartCount, 1u);
   EXPECT_EQ(result.facts.deathmatchStartCount, 1u);
   EXPECT_FALSE(result.facts.playerStartSeen[0]);
