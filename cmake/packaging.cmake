@@ -70,10 +70,14 @@ endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The upload tester a board calls for each upload (see docs/boards.md), and the notes for
-# board operators.
+# The upload tester a board calls for each upload (see docs/boards.md) with its Python package
+# beside it (the modules alone, never a compiled cache), and the notes for board operators.
 install(PROGRAMS contrib/briska-upload-test
         DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/${BRISKA_QUILLOR_PACKAGE_NAME})
+install(DIRECTORY contrib/briska_upload_test
+        DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/${BRISKA_QUILLOR_PACKAGE_NAME}
+        FILES_MATCHING PATTERN "*.py"
+        PATTERN "__pycache__" EXCLUDE)
 install(FILES README.md docs/boards.md
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${BRISKA_QUILLOR_PACKAGE_NAME})
 

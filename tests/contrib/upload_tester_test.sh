@@ -54,6 +54,12 @@ skip() {
 }
 
 make_wad() { python3 "$here/make_wad.py" "$@"; }
+# copy_tester DIRECTORY [MODE]: the tester's script and its package, copied into DIRECTORY.
+copy_tester() {
+  install -m "${2-755}" "$tester" "$1/"
+  cp -R "$(dirname "$tester")/briska_upload_test" "$1/"
+  chmod -R a+rX "$1/briska_upload_test"
+}
 make_archive() { python3 "$here/make_archive.py" "$@"; }
 
 # The description text, code page 437 with CR LF.
@@ -848,8 +854,8 @@ run_case neighbours_of_a_pattern_name case_neighbours_of_a_pattern_name
 # The tester itself called by a relative path from another directory.
 case_tester_by_relative_path() {
 hostile_upload KEEP.ZIP
-cp "$tester" "$dir/src/tester"
-(cd "$dir/board" && env TMPDIR="$dir/tmp" BRISKA="$briska" ../src/tester ../upload/KEEP.ZIP \
+copy_tester "$dir/src"
+(cd "$dir/board" && env TMPDIR="$dir/tmp" BRISKA="$briska" "../src/${tester##*/}" ../upload/KEEP.ZIP \
   </dev/null >"$dir/out" 2>"$dir/err")
 status=$?
 expect_status 0
@@ -1196,7 +1202,8 @@ case_upload_of_another_user_in_a_shared_directory() {
   # The user runs copies of the tester and briska: the build may lie where only root enters.
   local as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups) programs=$dir/programs why
   mkdir -m 755 "$programs"
-  install -m 755 "$tester" "$briska" "$programs/"
+  install -m 755 "$briska" "$programs/"
+  copy_tester "$programs"
   if ! why=$("${as_user[@]}" test -x "$programs/${tester##*/}" 2>&1); then
     skip "user 65534 cannot run a program in $programs: ${why:-a directory above is closed to it}"
     return

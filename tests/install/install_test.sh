@@ -33,6 +33,11 @@ expected_files=(
   "share/man/man1/briska-upload-test.1.gz|644|man/briska-upload-test.1"
   "share/man/man1/board-listing.1.gz|644|man/board-listing.1"
 )
+# The upload tester's package, module by module.
+for module in "$source"/contrib/briska_upload_test/*.py; do
+  module=${module#"$source/contrib/"}
+  expected_files+=("libexec/briska-quillor/$module|644|contrib/$module")
+done
 
 # mode | how to install | where the prefix ends up
 install_modes=(
@@ -84,6 +89,11 @@ for row in "${install_modes[@]}"; do
     [[ $status == 0 ]] || fail "$program ended with status $status"
     [[ -z $(ls -A "$work") ]] || fail "$program left $(ls -A "$work")"
   done
+
+  # The installed upload tester finds its package.
+  tester_version=$(cd "$root" && "$prefix/libexec/briska-quillor/briska-upload-test" --version 2>&1)
+  [[ $tester_version == "briska-upload-test 1.1b" ]] ||
+    fail "the installed briska-upload-test --version printed '$tester_version'"
 
   # The installed briska describes a WAD.
   work=$(mktemp -d "$root/run.XXXXXX")

@@ -74,6 +74,9 @@ content_cases=(
   "./usr/share/man/man1/briska-upload-test.1.gz|-rw-r--r--"
   "./usr/share/man/man1/board-listing.1.gz|-rw-r--r--"
 )
+for module in "$source"/contrib/briska_upload_test/*.py; do
+  content_cases+=("./usr/libexec/briska-quillor/briska_upload_test/${module##*/}|-rw-r--r--")
+done
 listing=$(dpkg-deb -c "$deb")
 files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sort | paste -sd ' ')
 wanted=$(for row in "${content_cases[@]}"; do echo "${row%%|*}"; done | sort | paste -sd ' ')
@@ -102,6 +105,9 @@ banner=$(cd "$root" && "$root/unpacked/usr/bin/briska" </dev/null | head -n 1)
 mkdir "$root/empty"
 message=$(cd "$root/empty" && "$root/unpacked/usr/bin/quillor" </dev/null)
 [[ $message == $'File Not Found.  [ABORTING]\r' ]] || fail "unpacked quillor printed '$message'"
+tester_version=$(cd "$root" && "$root/unpacked/usr/libexec/briska-quillor/briska-upload-test" --version 2>&1)
+[[ $tester_version == "briska-upload-test 1.1b" ]] ||
+  fail "the unpacked briska-upload-test --version printed '$tester_version'"
 for page in briska quillor briska-upload-test board-listing; do
   gzip -dc "$root/unpacked/usr/share/man/man1/$page.1.gz" | cmp -s - "$source/man/$page.1" ||
     fail "$page.1.gz is not man/$page.1"

@@ -1,0 +1,40 @@
+"""The plan: which of an archive's entries is described and which FILE_ID.DIZ goes with it.
+
+make_plan() is the entry point: the entries as listed -> a Plan, or the run ends (names that
+would unpack outside their directory, links, encryption, no WAD)."""
+
+from .messages import kept, shown
+from .records import DIZ, Plan
+
+
+def check_names(entries):
+    """Leaves alone an archive whose names would unpack outside its directory."""
+    for entry in entries:
+        parts = entry.name.replace(b"\\", b"/")
+        if parts.startswith(b"/") or parts[1:3] == b":/":
+            raise kept(f"entry with an absolute name ({shown(entry.name)}), left as it is")
+        if b".." in parts.split(b"/"):
+            raise kept(f"entry that climbs out of its directory ({shown(entry.name)}), "
+                       "left as it is")
+        if entry.kind == "link":
+            raise kept("holds a symbolic link, left as it is")
+        if entry.encrypted:
+            raise kept("encrypted, left undescribed")
+
+
+def make_plan(upload, options, entries, listed_by_fallback):
+    """The first WAD in byte order of the names, and the top-level FILE_ID.DIZ (any case; the
+    upper-case one first) with every other spelling of it."""
+    check_names(entries)
+    files = [entry for entry in entries if entry.kind == "file" and not entry.name.endswith(b"/")]
+    wads = [entry for entry in files if entry.name.lower().endswith(b".wad")]
+    if not wads:
+        raise kept("holds no WAD file, left as it is")
+    wad = min(wads, key=lambda entry: entry.name)
+    dizzes = sorted((entry for entry in files if entry.name.lower() == DIZ.lower()),
+                    key=lambda entry: (entry.name != DIZ, entry.name))
+    exact = sum(entry.name == DIZ for entry in dizzes)
+    replaced = sorted({entry.name for entry in dizzes if entry.name != DIZ or exact > 1})
+    return Plan(entries=entries, wad=wad, diz=dizzes[0] if dizzes else None,
+                writes_back=upload.archive.writer is not None and not options.print_only,
+                replaced=replaced, listed_by_fallback=listed_by_fallback)

@@ -1,0 +1,105 @@
+"""Running the archivers and briska: each run has a time limit, a plain environment and no
+standard input."""
+
+import os
+import shutil
+import subprocess
+import threading
+
+from .messages import kept, shown
+from .records import Tools
+
+# Variables through which the archivers take options from the environment.
+TOOL_OPTION_VARIABLES = ("ZIPOPT", "ZIP", "UNZIP", "UNZIPOPT", "ARJ_SW", "POSIXLY_CORRECT")
+
+
+def tool_environment(locale=b"C"):
+    environment = {key: value for key, value in os.environb.items()
+                   if key.decode("ascii", "replace") not in TOOL_OPTION_VARIABLES}
+    environment[b"LC_ALL"] = locale
+    return environment
+
+
+def find_tools(names, time_limit):
+    """The tools of those names found on PATH."""
+    path = os.environ.get("PATH", os.defpath)
+    paths = {}
+    for tool in names:
+        found = shutil.which(tool, path=path)
+        if found:
+            paths[tool] = os.fsencode(found)
+    return Tools(paths=paths, time_limit=time_limit)
+
+
+def start_tool(tools, arguments, locale=b"C", **settings):
+    """Starts a tool with a plain environment and no standard input; returns the process and
+    the event that tells that its time limit ended it. (A timer, not a timed wait: waiting
+    with a time-out polls, which costs every run some milliseconds.)"""
+    process = subprocess.Popen(arguments, env=tool_environment(locale),
+                               stdin=subprocess.DEVNULL, **settings)
+    timed_out = threading.Event()
+
+    def end():
+        timed_out.set()
+        process.kill()
+
+    timer = threading.Timer(tools.time_limit, end)
+    timer.daemon = True
+    timer.start()
+    return process, timer, timed_out
+
+
+def stop_tool(process, timer):
+    """Ends a tool that start_tool started: its timer is stopped, its output closed, and it is
+    killed when it still runs; returns its status."""
+    timer.cancel()
+    if process.stdout is not None:
+        process.stdout.close()
+    if process.poll() is None:
+        process.kill()
+    return process.wait()
+
+
+def over_time(tools, arguments):
+    return kept(f"{shown(os.path.basename(arguments[0]))} ran longer than {tools.time_limit} "
+                "seconds, left as it is")
+
+
+def run_tool(tools, arguments, directory=None, output=False):
+    """Runs a tool to its end or its time limit: (status, standard output and error)."""
+    process, timer, timed_out = start_tool(
+        tools, arguments, cwd=directory,
+        stdout=subprocess.PIPE if output else subprocess.DEVNULL,
+        stderr=subprocess.STDOUT if output else subprocess.DEVNULL)
+    try:
+        text, _ = process.communicate()
+    finally:
+        status = stop_tool(process, timer)
+    if timed_out.is_set():
+        raise over_time(tools, arguments)
+    return status, (text or b"").decode("utf-8", "replace")
+
+
+def find_briska():
+    named = os.environ.get("BRISKA") or "briska"
+    if os.sep in named:
+        found = named if os.path.isfile(named) and os.access(named, os.X_OK) else None
+    else:
+        found = shutil.which(named, path=os.environ.get("PATH", os.defpath))
+    return os.path.abspath(os.fsencode(found)) if found else None
+
+
+def describe(tools, briska, private, wad_name):
+    """Runs briska on the WAD in the private directory; FILE_ID.DIZ there is its output."""
+    status, _ = run_tool(tools, [briska, b"./" + wad_name], private)
+    if status != 0:
+        raise kept(f"briska ended with status {status}, left as it is")
+
+
+def write_all(descriptor, data):
+    """Writes all of data to an unpacked entry's file; the run ends when it cannot."""
+    try:
+        while data:
+            data = data[os.write(descriptor, data):]
+    except OSError as error:
+        raise kept(f"cannot unpack ({error.strerror}), left as it is") from None
