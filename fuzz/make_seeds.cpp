@@ -241,8 +241,8 @@ std::vector<std::pair<std::string, std::string>> boardExports(
 
 }  // namespace
 
-// The exports that the board packages' own code wrote (tests/board_listing/exports), by the
-// format that reads each.
+// The exports that the board packages' own code wrote (board-exports/ of the shared data, which
+// tests/board_listing/master-lists/README.md describes), by the format that reads each.
 const std::vector<std::pair<std::string, std::string>> kRealExports = {
     {"wwiv", "wwiv/WWIV1.TXT"},
     {"wwiv", "wwiv/WWIV3-clean.TXT"},

@@ -10,6 +10,7 @@
 
 #include "tests/board_listing/board_exports.h"
 #include "tests/support/run_program.h"
+#include "tests/support/shared_data.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wad_builder.h"
 #include "tests/wad_list/listing_text.h"
@@ -532,8 +533,12 @@ TEST(BoardListingOddFile, IsLeftOutAndNamedAndTheRestConverted) {
 
 // --- The real exports -------------------------------------------------------------------------
 
+// The exports that the board packages' own code wrote (WWIV, Mystic, Synchronet and ENiGMA½,
+// each built from its public sources: master-lists/README.md names the versions and commands),
+// read from board-exports/ of the shared data. The descriptions in them are this project's own
+// test texts (MIT). The master list each must give was made here, in master-lists/.
 struct RealExport {
-  std::string path;  // below tests/board_listing/exports
+  std::string path;  // below board-exports/ of the shared data, and below master-lists/
   std::string format;
   std::vector<std::string> notices;  // what board-listing says on standard error
   size_t described;                  // the briska-described WADs the export holds
@@ -569,7 +574,9 @@ std::vector<RealExport> realExports() {
 }
 
 TEST(BoardListingRealExport, EachConvertsAndQuillorTagsEachDescribedWadOnce) {
-  const std::string exports = BOARD_EXPORTS_DIRECTORY;
+  const std::string exports = test_support::sharedData(
+      "board-exports", "exports written by WWIV, Mystic, Synchronet and ENiGMA½");
+  if (exports.empty()) return;
   for (const RealExport& real : realExports()) {
     ScratchDirectory board;
     writeFile(board.file("AREA.EXP"), readFile(exports + "/" + real.path));
@@ -593,7 +600,8 @@ TEST(BoardListingRealExport, EachConvertsAndQuillorTagsEachDescribedWadOnce) {
     RunResult listed = test_support::runProgram(test_support::quillorProgram(), {}, board.path);
     EXPECT_EQ(listed.status, 0) << real.path;
     const std::string master = readFile(board.file("WADS.LST"));
-    EXPECT_EQ(master, readFile(exports + "/master-lists/" + real.path + ".LST")) << real.path;
+    EXPECT_EQ(master, readFile(std::string(MASTER_LISTS_DIRECTORY) + "/" + real.path + ".LST"))
+        << real.path;
     // Every described WAD once: one tagged line per entry whose description briska wrote.
     std::vector<std::string> lines = dosTextLines(master);
     EXPECT_EQ(lines.size(), real.described) << real.path;

@@ -9,6 +9,9 @@
 #   upload_tester_test.sh TESTER BRISKA [CASE]   runs every case, or the one named
 #   upload_tester_test.sh --list                 names the cases, one a line (for CTest)
 #
+# SHARED_DATA names the folder of data taken from other projects, where the other archivers'
+# archives are read (CMake sets it; by default "shared" beside the repository).
+#
 # A case that cannot run here (it needs root, or a mount namespace that the machine refuses)
 # says "SKIP: CASE: REASON"; run alone, it then ends with status 77, which CTest shows as
 # skipped.
@@ -964,11 +967,21 @@ done
 
 # ---------------------------------------------------------------------------------------
 # Archives written by other people's archivers (archives/README.md): each gets the status of
-# its row, and is left exactly as it was.
+# its row of archives/verdicts.tsv, and is left exactly as it was. The archives are the test
+# archives of SharpCompress (GitHub adamhathcock/sharpcompress, tests/TestArchives/Archives; MIT
+# licence, Copyright (c) 2014 Adam Hathcock), read from archives/sharpcompress/ of the shared
+# data (SHARED_DATA, which CMake sets; by default the folder "shared" beside the repository),
+# since data taken from other projects is kept outside the repository. A case whose archive is
+# not there is skipped, saying so.
+other_archives=${SHARED_DATA:-$here/../../../shared}/archives/sharpcompress
 
 check_other_archiver() {
   local name=$1 expected=$2 first=$3
-  cp "$here/archives/$name" "$dir/upload/$name"
+  if [[ ! -f $other_archives/$name ]]; then
+    skip "no $other_archives/$name here (SharpCompress's test archives, MIT licence): data taken from another project is kept beside the repository, not in it"
+    return
+  fi
+  cp "$other_archives/$name" "$dir/upload/$name"
   chmod 644 "$dir/upload/$name"
   if [[ $first == + ]]; then
     doom2_wad "$dir/src/KEEP.WAD"

@@ -9,6 +9,11 @@
 #   mutil's writing no list with status 0, leaves yesterday's listing in place.
 #
 #   board_recipes_test.sh BOARDS_MD QUILLOR BOARD_LISTING EXPORTS
+#
+# EXPORTS is board-exports/ of the shared data: the exports that the board packages' own code
+# wrote (WWIV, Mystic, Synchronet, ENiGMA½; tests/board_listing/master-lists/README.md names the
+# versions and commands), data taken from other projects and so kept outside the repository.
+# Where it is missing, the test checks section 3 alone and ends with status 77 (skipped).
 set -u
 guide=$1
 quillor=$2
@@ -75,6 +80,14 @@ grep -q "Runtime error 002" "$root/wadlist/quillor.log" || fail "quillor.log lac
   fail "a file_id.diz was copied after a failed run"
 
 # --- Section 4: each board package's job -----------------------------------------------------
+
+if [[ ! -d $exports ]]; then
+  fail_context=
+  finish "the cron recipe of boards.md copies file_id.diz only after a good run"
+  echo "SKIP: the board packages' jobs: no $exports here (the board packages' real exports," \
+    "data taken from other projects, kept beside the repository, not in it)"
+  exit 77
+fi
 
 # The lines of section 4's subsection "### $1", up to the next subsection.
 subsection() {

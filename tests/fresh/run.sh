@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tries the project on a fresh Debian 12, as a newcomer and a board operator would. Makes a
 # minimal Debian 12 (debootstrap's minbase, from the Debian archive that this machine's apt
-# uses), copies the project into it, and in it runs:
+# uses), copies the project into it (with the shared data beside it, as CI has it), and in it
+# runs:
 #
 #   - the README's two commands, `bash demo/run.sh` and `bash tests/run.sh`, as root (which
 #     installs what they need);
@@ -129,14 +130,26 @@ make_debian() {
   chroot "$tree" useradd --create-home --shell /bin/bash sysop
 }
 
+# The data taken from other projects, which the tests read from "shared" beside the repository
+# (SHARED_DATA, else beside this tree or, in a linked git worktree, beside the main work tree),
+# as cmake/shared_data.cmake finds it. Empty when this machine has none.
+shared=${SHARED_DATA:-$top/../shared}
+if [[ ! -d $shared ]] && common=$(git -C "$top" rev-parse --path-format=absolute \
+  --git-common-dir 2>/dev/null) && [[ $common == */.git ]]; then
+  shared=${common%/.git}/../shared
+fi
+[[ -d $shared ]] || shared=
+
 # copy_project DESTINATION OWNER: the project's files as a clone has them (tracked files, as
-# they are in the work tree), owned by OWNER.
+# they are in the work tree), owned by OWNER; and the shared data beside them, as in CI, where
+# this machine has it (read only, as there).
 copy_project() {
   local destination=$1 owner=$2
   mkdir -p "$destination"
   (cd "$top" && git ls-files -z --cached --others --exclude-standard |
     tar --null --files-from=- -cf - ) | tar -C "$destination" -xf - || return 1
   chown -R "$owner" "$destination"
+  [[ -z $shared ]] || cp -a "$shared/." "$(dirname "$destination")/shared"
 }
 
 # finish: the closing line, and the status: 1 when a step failed.
@@ -152,7 +165,6 @@ step "make a fresh Debian 12 (debootstrap minbase, $suite)" make_debian "$machin
 
 if [[ $mode == --ci ]]; then
   step "copy the project in, for root" copy_project "$machine/root/briska-quillor" 0:0
-  [[ -d $top/../shared ]] && cp -a "$top/../shared" "$machine/root/shared"
   step "as root: bash .ci/run (CI=true)" in_debian "$machine" root \
     'cd /root/briska-quillor && CI=true bash .ci/run'
   finish
@@ -196,9 +208,12 @@ step "board: apt install ./build/briska-quillor_1.1b_*.deb" in_debian "$board" r
 step "board: a WAD to describe (package freedoom)" in_debian "$board" root \
   'apt-get install -y freedoom && install -d -o sysop -g sysop /srv/bbs &&
    cp /usr/share/games/doom/freedoom2.wad /srv/bbs/ && chown sysop: /srv/bbs/freedoom2.wad'
-cp -a "$top/tests/board_listing/exports/synchronet/DOOM.TXT" \
-  "$top/tests/board_listing/exports/master-lists/synchronet/DOOM.TXT.LST" "$board/srv/bbs/"
-chown "$(chroot "$board" id -u sysop)" "$board/srv/bbs/DOOM.TXT"
+# A real Synchronet export (board-exports/ of the shared data) and the master list it must give.
+if [[ -n $shared ]]; then
+  cp -a "$shared/board-exports/synchronet/DOOM.TXT" \
+    "$top/tests/board_listing/master-lists/synchronet/DOOM.TXT.LST" "$board/srv/bbs/"
+  chown "$(chroot "$board" id -u sysop)" "$board/srv/bbs/DOOM.TXT"
+fi
 # The installed programs, as the board's user.
 step "board: briska FREEDOOM2.WAD, as the board's user" in_debian "$board" sysop '
   set -e; mkdir /srv/bbs/upload && cd /srv/bbs/upload
@@ -216,6 +231,11 @@ text = zipfile.ZipFile(sys.argv[1]).read(\"FILE_ID.DIZ\")
 assert text.startswith(b\"\xfe WAD Filename    : KEEP.WAD\r\n\"), text[:40]
 assert text.endswith(b\"Original DIZ:\" + b\"\xc4\" * 19 + b\"\r\nAn author\r\n\"), text[-40:]
 " /srv/bbs/try/KEEP.ZIP'
+if [[ -z $shared ]]; then
+  echo "fresh: SKIP: board-listing and quillor on a real export: this machine has no shared" \
+    "data (the board packages' exports, data taken from other projects) beside the repository"
+  finish
+fi
 step "board: board-listing --format synchronet, a real export" in_debian "$board" sysop '
   cd /srv/bbs && board-listing --format synchronet --output DOOM.LST DOOM.TXT'
 step "board: quillor, its master list byte for byte" in_debian "$board" sysop '

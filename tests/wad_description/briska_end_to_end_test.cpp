@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/run_program.h"
+#include "tests/support/shared_data.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wad_builder.h"
 
@@ -696,8 +697,15 @@ TEST(Briska, TellsHereticFromDoomByWhatTheMapsHold) {
   });
 }
 
-// Levels of Blasphemer, the free Heretic game (tests/wad_description/blasphemer/README.md).
+// Levels of Blasphemer, the free game for the Heretic engine: ph.wad (E1M1), dm3.wad (E4M4, a
+// deathmatch map) and e3m8.wad (E3M8) of its levels/ folder (GitHub GeorgePieVG/blasphemer at
+// 6d93526dc315, BSD-3-Clause licence), read from the shared data. None holds Heretic's own
+// names; their things tell the game.
 TEST(Briska, DescribesBlasphemerLevelsAsHeretic) {
+  const std::string levels =
+      test_support::sharedData("heretic-maps/blasphemer",
+                               "Blasphemer's levels, GitHub GeorgePieVG/blasphemer, BSD-3-Clause");
+  if (levels.empty()) return;
   struct Case {
     const char* name;
     std::vector<std::string> body;  // the lines between the name line and the trailer
@@ -717,7 +725,7 @@ TEST(Briska, DescribesBlasphemerLevelsAsHeretic) {
   };
   for (const Case& c : cases) {
     Briska briska;
-    std::string level = readFile(std::string(BLASPHEMER_LEVELS) + "/" + c.name);
+    std::string level = readFile(levels + "/" + c.name);
     ASSERT_FALSE(level.empty()) << c.name;
     writeFile(briska.file(c.name), level);
     writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
