@@ -6,7 +6,10 @@
 # - each board package's job of section 4 writes exactly the listings its LIST.DAT names, each
 #   through board-listing --output, and builds the master list from the real exports (the board
 #   packages' commands stand in as scripts that give them); a board command that fails, or
-#   mutil's writing no list with status 0, leaves yesterday's listing in place.
+#   mutil's writing no list with status 0, leaves yesterday's listing in place;
+# - every cron line reads its standard input from /dev/null and runs the board's command and
+#   quillor under a time limit; Synchronet's jsexec gets SBBSCTRL and a directory code it knows
+#   (lower case), and a jsexec that writes without end is stopped by the job's size limit.
 #
 #   board_recipes_test.sh BOARDS_MD QUILLOR BOARD_LISTING EXPORTS
 #
@@ -22,7 +25,7 @@ exports=$4
 
 # shellcheck source=../support/shell_test.sh
 source "$(dirname "$0")/../support/shell_test.sh"
-need_tools sh grep sed awk sort cmp
+need_tools sh grep sed awk sort cmp timeout yes readlink
 
 # The cron line that copies file_id.diz: five schedule fields, then the command.
 line=$(grep -m 1 -E '^30 4 \* \* \* .*cp file_id\.diz' "$guide") ||
@@ -133,6 +136,16 @@ cp "$exports/mystic/MYSTIC.TXT" "$root/lists/MYSTIC.TXT"
 EOF
 cat >"$root/bin/jsexec" <<EOF
 #!/bin/sh
+# jsexec finds the board only through SBBSCTRL (or -c); filelist.js knows directory codes in
+# lower case only and asks for one, without end, on input that gives none.
+[ -n "\$SBBSCTRL" ] || { echo "!ERROR changing directory to: /sbbs/ctrl" >&2; exit 1; }
+[ "\$(readlink /proc/self/fd/0)" = /dev/null ] || { echo "jsexec: standard input is not /dev/null" >&2; exit 1; }
+case " \$* " in
+  *" doom "*) ;;
+  *) echo "jsexec: no directory code it knows: \$*" >&2; exit 1 ;;
+esac
+# (The test's own bound, 96 MiB, lies above the job's.)
+[ "\$stub_fault" = jsexec ] && { yes "Directory code: " | head -c 100663296; exit 0; }
 case " \$* " in
   *" -json "*) cat "$exports/synchronet/DOOM.JSON" ;;
   *) cat "$exports/synchronet/DOOM.TXT" ;;
@@ -156,6 +169,14 @@ check_package() {
     [[ $written == $(sort <<<"$named") ]] ||
       fail "the job writes '$written', its LIST.DAT names '$named'"
     grep -qE '>[^ ]*\.LST' <<<"$line" && fail "a listing written with '>': $line"
+    [[ $line == *"timeout 1800 /usr/bin/quillor </dev/null"* ]] ||
+      fail "quillor runs without a time limit or with the board's input: $line"
+    case $package in
+      Synchronet) [[ $line == *"ulimit -f "*"SBBSCTRL="*"timeout "*"/jsexec"*"</dev/null"* ]] ||
+        fail "jsexec runs without a size limit, SBBSCTRL, a time limit or /dev/null: $line" ;;
+      Mystic | WWIV) [[ $line == *"timeout "*"</dev/null"* ]] ||
+        fail "the board's command runs without a time limit or with the board's input: $line" ;;
+    esac
     command=$(localized "$(sed -E 's/^([^ ]+ ){5}//' <<<"$line")")
     command=${command//\\%/%}
     rm -rf "$root/wadlist" "$root/lists" "$root/wads" "$root/enigma"
@@ -172,6 +193,7 @@ check_package() {
     case $package in
       WWIV) stub_fault=wwivutil ;;
       Mystic) stub_fault=mutil ;;
+      Synchronet) stub_fault=jsexec ;;
       *) stub_fault= ;;
     esac
     if [[ -n $stub_fault ]]; then
@@ -179,6 +201,11 @@ check_package() {
       for listing in $(localized "$named"); do
         cmp -s "$listing" "$listing.yesterday" || fail "$listing changed after a failed export"
       done
+      if [[ $stub_fault == jsexec ]]; then
+        local export_file
+        export_file=$(localized "$(grep -oE '>/srv/bbs/lists/[^ ]+' <<<"$line" | head -n 1 | cut -c 2-)")
+        (($(wc -c <"$export_file") <= 67108864)) || fail "the export grew past the job's size limit"
+      fi
     fi
   done
 }
