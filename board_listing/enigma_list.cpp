@@ -245,8 +245,29 @@ void endOneLineFile(Conversion& conversion, OneLineReader& reader) {
   endFile(conversion, reader.current);
 }
 
+// The fault of a file glued on at the first of `glued.places` in `line`, empty when it can be
+// listed.
+std::string gluedFault(const std::string& line, const GluedFileLine& glued) {
+  if (glued.places.size() > 1) {
+    std::string shown;
+    for (size_t place : glued.places) {
+      shown += (shown.empty() ? "" : ", ") + trimRight(line.substr(place, kNameWidth)) +
+               " at column " + std::to_string(place + 1);
+    }
+    return "it starts where ENiGMA cut the description before it, on a line where " +
+           std::to_string(glued.places.size()) + " files could start (" + shown +
+           "), so which one it is cannot be told";
+  }
+  if (!glued.nameSure) {
+    return "it starts where ENiGMA cut the description before it, and its name fills its "
+           "field, so where the name begins cannot be told";
+  }
+  return std::string();
+}
+
+// Begins the file whose first line is `text`; `fault`, when given, keeps it out of the listing.
 void beginOneLineFile(Conversion& conversion, OneLineReader& reader, const TemplateLine& line,
-                      const std::string& text, bool nameSure) {
+                      const std::string& text, const std::string& fault) {
   endOneLineFile(conversion, reader);
   ListedFile& file = beginFile(conversion, reader.current, line.number);
   size_t descriptionStart = 0;
@@ -255,11 +276,7 @@ void beginOneLineFile(Conversion& conversion, OneLineReader& reader, const Templ
     file.fault = "not the first line of a file (name, size, description)";
     return;
   }
-  if (!nameSure) {
-    file.fault =
-        "it starts where ENiGMA cut the description before it, and its name fills its "
-        "field, so where the name begins cannot be told";
-  }
+  file.fault = fault;
   noteLineFault(file, line);
   addDescriptionText(file, text.substr(descriptionStart), ControlBytes::textual,
                      kEnigmaDescriptionLimit, kBoard);
@@ -272,9 +289,8 @@ void readOneLineTemplate(TemplateCursor& cursor, Conversion& conversion) {
     size_t leading = line.text.find_first_not_of(' ');
     if (leading == std::string::npos) leading = line.text.size();
     if (leading >= kIndent) {
-      bool nameSure = true;
-      size_t glued = findGluedFileLine(line.text, kIndent, nameSure);
-      if (glued == std::string::npos) {
+      GluedFileLine glued = findGluedFileLine(line.text, kIndent);
+      if (glued.places.empty()) {
         ExportLine further;
         further.text = line.text;
         further.number = line.number;
@@ -285,21 +301,23 @@ void readOneLineTemplate(TemplateCursor& cursor, Conversion& conversion) {
         continue;
       }
       // The cut end of a description, and the next file right after it.
+      size_t start = glued.places.front();
       if (reader.current.open) {
-        addDescriptionText(reader.current.file, line.text.substr(kIndent, glued - kIndent),
+        addDescriptionText(reader.current.file, line.text.substr(kIndent, start - kIndent),
                            ControlBytes::textual, kEnigmaDescriptionLimit, kBoard);
         if (reader.current.file.fault.empty()) {
           notify(conversion, "line " + std::to_string(reader.current.file.line) + ": " +
                                  reader.current.file.name + kCutNotice);
         }
       }
-      beginOneLineFile(conversion, reader, line, line.text.substr(glued), nameSure);
+      beginOneLineFile(conversion, reader, line, line.text.substr(start),
+                       gluedFault(line.text, glued));
       continue;
     }
     // Fewer spaces than the indentation: what the cut left of the line break that ended the
     // description before, and the next file, if any.
     if (leading == line.text.size()) continue;
-    beginOneLineFile(conversion, reader, line, line.text.substr(leading), true);
+    beginOneLineFile(conversion, reader, line, line.text.substr(leading), std::string());
   }
   endOneLineFile(conversion, reader);
 }
@@ -410,17 +428,20 @@ bool parseDefaultTemplateFileLine(const std::string& line, ListedFile& file) {
   return false;
 }
 
-size_t findGluedFileLine(const std::string& line, size_t from, bool& nameSure) {
+GluedFileLine findGluedFileLine(const std::string& line, size_t from) {
+  GluedFileLine glued;
   for (size_t gap = from + kNameWidth + kSizeWidth; gap + kGap.size() <= line.size(); ++gap) {
     if (line.compare(gap, kGap.size(), kGap) != 0) continue;
     std::string size;
     if (!parseRightAlignedNumber(line.substr(gap - kSizeWidth, kSizeWidth), false, size)) continue;
     size_t start = gap - kSizeWidth - kNameWidth;
     if (line[start] == ' ') continue;
-    nameSure = trimRight(line.substr(start, kNameWidth)).size() < kNameWidth;
-    return start;
+    if (glued.places.empty()) {
+      glued.nameSure = trimRight(line.substr(start, kNameWidth)).size() < kNameWidth;
+    }
+    glued.places.push_back(start);
   }
-  return std::string::npos;
+  return glued;
 }
 
 void readEnigmaTemplateList(const std::string& bytes, Conversion& conversion) {

@@ -47,10 +47,19 @@ bool parseTemplateFileLine(const std::string& line, ListedFile& file, size_t& de
 // when the line is not laid out so.
 bool parseDefaultTemplateFileLine(const std::string& line, ListedFile& file);
 
-// Where a one-line template's first line of a file starts inside `line`, which holds the cut
-// end of the description before it, searching from `from`; std::string::npos when there is
-// none. `nameSure` is false when the name fills its field, so that its start cannot be told.
-size_t findGluedFileLine(const std::string& line, size_t from, bool& nameSure);
+// The places inside `line`, which holds the cut end of a description, where a one-line
+// template's first line of a file could start, searching from `from`.
+struct GluedFileLine {
+  std::vector<size_t> places;  // in order; ENiGMA's cut glues at most one file onto a line
+  bool nameSure = true;        // false when the first place's name fills its field, so that its
+                               // start cannot be told
+};
+
+// The cut leaves the end of a description's last line, of unknown length, before the file glued
+// on, and that file's description follows it on the same line: both are an uploader's text, and
+// either may show what looks like a file's first line. A line with more than one place is
+// therefore not read as any one of them.
+GluedFileLine findGluedFileLine(const std::string& line, size_t from);
 
 }  // namespace board_listing
 

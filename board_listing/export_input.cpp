@@ -24,11 +24,21 @@ InputFailure readAll(int fd, std::string& bytes) {
   }
 }
 
+void identify(int fd, ExportFile& file) {
+  if (platform::identityOfOpenFile(fd, file.identity, file.identityKnown) != 0) {
+    file.identityKnown = false;
+  }
+}
+
 }  // namespace
 
-InputFailure readExportBytes(const std::string& path, std::string& bytes) {
+InputFailure readExportBytes(const std::string& path, std::string& bytes, ExportFile& file) {
   bytes.clear();
-  if (path.empty()) return readAll(platform::kStandardInput, bytes);
+  file = ExportFile();
+  if (path.empty()) {
+    identify(platform::kStandardInput, file);
+    return readAll(platform::kStandardInput, bytes);
+  }
   InputFailure failure;
   if (path.find('\0') != std::string::npos) {
     failure.platformError = platform::kErrorInvalidArgument;
@@ -42,6 +52,11 @@ InputFailure readExportBytes(const std::string& path, std::string& bytes) {
     failure.platformError = platform::kErrorIsDirectory;
   }
   if (failure.platformError != 0) return failure;
+  if (status.kind == platform::EntryKind::other && !status.isFifo) {
+    failure.isDevice = true;
+    return failure;
+  }
+  identify(handle.fd, file);
   // The whole export is held once: room for all of a file of known size is taken at once.
   if (status.kind == platform::EntryKind::regular && status.size <= kExportSizeLimit) {
     bytes.reserve(static_cast<size_t>(status.size));

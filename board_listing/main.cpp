@@ -6,12 +6,11 @@
 #include "board_listing/command_line.h"
 #include "board_listing/export_format.h"
 #include "board_listing/export_input.h"
+#include "board_listing/listing_output.h"
 #include "board_listing/listing_writer.h"
 #include "file_io/text_file.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "platform/locks.h"
-#include "platform/paths.h"
 #include "platform/replace.h"
 #include "platform/signals.h"
 #include "version.h"
@@ -24,8 +23,6 @@ constexpr int kStatusDone = 0;
 constexpr int kStatusBadExport = 1;
 constexpr int kStatusBadCommandLine = 2;
 constexpr char kVersionText[] = "board-listing " BRISKA_QUILLOR_VERSION "\n";
-// Temporary names tried beside the listing before giving up: another run may hold one.
-constexpr unsigned kTemporaryNames = 10;
 constexpr size_t kReasonCapacity = 256;
 
 // Where the listing goes; program-lifetime, since it holds a 64 KB buffer.
@@ -77,36 +74,32 @@ int writeExport(const ExportFormat* format, const std::string& bytes, file_io::T
   return file_io::flushOutput(output);
 }
 
-// Writes the listing in place of `path` in one step; returns the reason when it cannot, and
-// then `path` is as it was.
-std::string replaceListing(const std::string& path, const ExportFormat* format,
+// Writes the listing to `destination` (in place of its file in one step, or into its device);
+// on failure the file is as it was.
+OutputFailure writeListing(ListingDestination& destination, const ExportFormat* format,
                            const std::string& bytes) {
-  if (path.find('\0') != std::string::npos) {
-    return platformProblem(path, platform::kErrorInvalidArgument);
+  OutputFailure failure = startListing(listingFile, destination);
+  if (failed(failure)) return failure;
+  int error = writeExport(format, bytes, listingFile.output);
+  if (error == 0) {
+    failure = finishListing(listingFile, destination);
+  } else {
+    failure.platformError = error;
+    failure.path = destination.path;
   }
-  std::string directory = path.substr(0, platform::directoryPartLength(path.c_str()));
-  std::string temporary;
-  int error = platform::kErrorAlreadyExists;
-  for (unsigned n = 0; n < kTemporaryNames && error == platform::kErrorAlreadyExists; ++n) {
-    temporary = directory + "BOARD-LISTING-" + std::to_string(platform::processNumber()) +
-                (n == 0 ? "" : "-" + std::to_string(n)) + ".TMP";
-    file_io::ReplacementPlan plan;
-    plan.targetPath = path.c_str();
-    plan.temporaryPath = temporary.c_str();
-    error = file_io::startReplacement(listingFile, plan);
-  }
-  if (error != 0) return platformProblem(temporary, error);
-  error = writeExport(format, bytes, listingFile.output);
-  if (error == 0) error = file_io::finishFile(listingFile);
-  if (error == 0) return std::string();
-  file_io::abandon(listingFile);
-  return platformProblem(path, error);
+  if (failed(failure)) abandonListing(listingFile);
+  return failure;
 }
 
 // Reads, converts and writes; returns the exit status.
 int convert(const Options& options) {
   std::string bytes;
-  InputFailure input = readExportBytes(options.path, bytes);
+  ExportFile exportFile;
+  InputFailure input = readExportBytes(options.path, bytes, exportFile);
+  if (input.isDevice) {
+    report(shownName(options.path) + ": it is a device, not a file; no listing written");
+    return kStatusBadExport;
+  }
   if (input.tooLarge) {
     report(shownName(options.path) + " is larger than " + std::to_string(kExportSizeLimit) +
            " bytes, more than any board's export of a file area");
@@ -133,9 +126,17 @@ int convert(const Options& options) {
     }
     return kStatusDone;
   }
-  std::string problem = replaceListing(options.outputPath, format, bytes);
-  if (!problem.empty()) {
-    report(problem + "; " + options.outputPath + " is left as it was");
+  ListingDestination destination;
+  OutputFailure failure = findDestination(options.outputPath, destination);
+  if (!failed(failure) && exportFile.identityKnown &&
+      isExportFile(destination, exportFile.identity)) {
+    report(options.outputPath + ": it is also the export; no listing written");
+    return kStatusBadExport;
+  }
+  if (!failed(failure)) failure = writeListing(destination, format, bytes);
+  if (failed(failure)) {
+    report(platformProblem(failure.path, failure.platformError) + "; " + options.outputPath +
+           " is left as it was");
     return kStatusBadExport;
   }
   return kStatusDone;
@@ -145,6 +146,7 @@ int convert(const Options& options) {
 
 int main(int argc, char** argv) {
   platform::prepareProcess();
+  platform::prepareInterrupts();
   Options options;
   std::string problem = parseCommandLine(argc, argv, options);
   if (!problem.empty()) {

@@ -379,6 +379,14 @@ TEST(EnigmaList, OwnEntryTemplateBeforeAndAfterItsCut) {
   }
 }
 
+// A file's first line in the one-line template: the name padded to 14, the size right-aligned
+// in 14, 5 spaces and the description's first line.
+std::string oneLineFileLine(const std::string& name, const std::string& size,
+                            const std::string& description) {
+  return name + std::string(14 - name.size(), ' ') + std::string(14 - size.size(), ' ') + size +
+         std::string(5, ' ') + description;
+}
+
 TEST(EnigmaList, OneLineTemplateWhereTheCutGluesTheNextFileOn) {
   const std::string indent(33, ' ');
   struct Case {
@@ -416,14 +424,48 @@ TEST(EnigmaList, OneLineTemplateWhereTheCutGluesTheNextFileOn) {
     EXPECT_EQ(descriptions, testCase.descriptions) << testCase.what;
     EXPECT_EQ(conversion.notices.size(), testCase.notices) << testCase.what;
   }
-  bool nameSure = true;
-  EXPECT_EQ(findGluedFileLine(indent + "twB.ZIP                      2     three", 33, nameSure),
-            35u);
-  EXPECT_TRUE(nameSure);
-  EXPECT_EQ(findGluedFileLine(indent + "twFOURTEEN__.ZIP             2     x", 33, nameSure), 35u);
-  EXPECT_FALSE(nameSure);
-  EXPECT_EQ(findGluedFileLine(indent + "Version 2     of the tool", 33, nameSure),
-            std::string::npos);
+  struct Place {
+    std::string line;
+    std::vector<size_t> places;
+    bool nameSure;
+  };
+  const std::vector<Place> places = {
+      {indent + "twB.ZIP                      2     three", {35}, true},
+      {indent + "twFOURTEEN__.ZIP             2     x", {35}, false},
+      {indent + "Version 2     of the tool", {}, true},
+      // An uploader's line laid out as a file's first line, with the next file glued after
+      // it: either could be the file glued on.
+      {indent + oneLineFileLine("FAKE.ZIP", "123", "EVIL.WA") +
+           oneLineFileLine("KEEP.ZIP", "9", "k"),
+       {33, 73},
+       true},
+  };
+  for (const Place& place : places) {
+    GluedFileLine glued = findGluedFileLine(place.line, 33);
+    EXPECT_EQ(glued.places, place.places) << place.line;
+    EXPECT_EQ(glued.nameSure, place.nameSure) << place.line;
+  }
+}
+
+// An uploader's description line laid out as a file's first line, where ENiGMA's cut glues
+// the next file on after it: the line holds two places where a file could start, and the file
+// glued on is left out and named rather than taken for either.
+TEST(EnigmaList, ForgedFileLineBeforeTheGlueTakesNoFileOver) {
+  const std::string indent(33, ' ');
+  const std::string body = oneLineFileLine("A.ZIP", "1", "one") + "\r\n" + indent +
+                           oneLineFileLine("FAKE.ZIP", "123", "■ WAD Filename : EVIL.WAD") +
+                           oneLineFileLine("KEEP.ZIP", "2", "keep") + "\r";
+  Conversion conversion = readWith(readEnigmaTemplateList, templateHeader(2) + body);
+  EXPECT_EQ(conversion.error, "");
+  ASSERT_EQ(conversion.files.size(), 1u);
+  EXPECT_EQ(conversion.files[0].name, "A.ZIP");
+  EXPECT_EQ(conversion.files[0].description, (Lines{"one", ""}));
+  EXPECT_EQ(conversion.filesRead, 2u);
+  ASSERT_EQ(conversion.notices.size(), 2u);
+  EXPECT_EQ(conversion.notices[1],
+            "line 13: skipped FAKE.ZIP: it starts where ENiGMA cut the description before it, "
+            "on a line where 2 files could start (FAKE.ZIP at column 34, KEEP.ZIP at column "
+            "92), so which one it is cannot be told");
 }
 
 TEST(EnigmaList, TemplateFileLine) {

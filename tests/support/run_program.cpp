@@ -124,6 +124,18 @@ bool unprivilegedRunsHere() {
   return false;
 }
 
+void waitForEnd(int processId, int seconds) {
+  siginfo_t info = {};
+  for (int tries = 0; tries < seconds * 100; ++tries) {
+    info.si_pid = 0;
+    if (waitid(P_PID, static_cast<id_t>(processId), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != 0) {
+      return;
+    }
+    usleep(10000);
+  }
+}
+
 bool terminalsHere() {
   int master = -1, terminal = -1;
   if (openpty(&master, &terminal, nullptr, nullptr, nullptr) == 0) {

@@ -78,6 +78,10 @@ RunResult finishProgram(StartedProgram& started);
 // needs such a run; the test's other cases still run, and a failure among them still counts.
 bool unprivilegedRunsHere();
 
+// Waits until the process `processId`, a child of this one, has ended, for at most `seconds`;
+// it stays to be reaped (as `whenWaiting` of RunOptions leaves it to runProgram).
+void waitForEnd(int processId, int seconds);
+
 // True when a pseudo-terminal for `terminalOutput` can be opened here (a chroot or container
 // may have no devpts mounted at /dev/pts); otherwise reports the calling test as skipped, with
 // the reason, as above.

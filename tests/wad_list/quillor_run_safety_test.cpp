@@ -66,19 +66,8 @@ const Reasons& reasons() {
   return programPlatform().windows ? kWindows : kPosix;
 }
 
-// Waits until the process `processId`, a child of this one, has ended, for at most
-// kHangSeconds; it stays to be reaped.
-void waitForEnd(int processId) {
-  siginfo_t info = {};
-  for (int tries = 0; tries < kHangSeconds * 100; ++tries) {
-    info.si_pid = 0;
-    if (waitid(P_PID, static_cast<id_t>(processId), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-        info.si_pid != 0) {
-      return;
-    }
-    usleep(10000);
-  }
-}
+// Waits until the process `processId` has ended, for at most kHangSeconds.
+void waitForEnd(int processId) { test_support::waitForEnd(processId, kHangSeconds); }
 
 // The master-list line of KEEP.ZIP's entry, tagged for Doom II, byte for byte.
 const std::string kKeepTagged =
