@@ -140,9 +140,11 @@ TEST(BoardListingDestination, TheExportItselfIsRefused) {
       {"the export's own name", "AREA.EXP", nullptr, false, false},
       {"another path to the export", "./AREA.EXP", nullptr, false, false},
       {"a hard link to the export", "AREA.LST", "AREA.LST", false, false},
-      {"the file standard input reads", "AREA.EXP", nullptr, false, true},
   };
+  // Under Wine, standard input that the test opened on a file shows no file identity, and a
+  // Unix symbolic link shows as the file it leads to.
   if (!programPlatform().windows) {
+    cases.push_back({"the file standard input reads", "AREA.EXP", nullptr, false, true});
     cases.push_back({"a symbolic link to the export", "AREA.LST", "AREA.LST", true, false});
   }
   for (const Case& c : cases) {
