@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "board_listing/listing_writer.h"
+
 namespace board_listing {
 
 namespace {
@@ -99,6 +101,25 @@ std::string nameFault(const std::string& name) {
   size_t bad = forbiddenByte(name, ControlBytes::none);
   return bad < name.size() ? forbiddenByteFault(static_cast<unsigned char>(name[bad]))
                            : std::string();
+}
+
+void takeFile(Conversion& conversion, const ListedFile& file) {
+  ++conversion.filesRead;
+  // Every reader's names pass the same test here.
+  std::string fault = file.fault.empty() ? nameFault(file.name) : file.fault;
+  if (!fault.empty()) {
+    skipFile(conversion, file.line, file.name, fault);
+    return;
+  }
+  if (file.name.size() >= kListingDescriptionColumn) {
+    skipFile(conversion, file.line, file.name,
+             "its name is longer than 33 characters, so its description cannot start in "
+             "column 34");
+    return;
+  }
+  ++conversion.filesListed;
+  if (conversion.keepFiles) conversion.files.push_back(file);
+  if (conversion.output != nullptr) writeListedFile(*conversion.output, file);
 }
 
 ListedFile& beginFile(Conversion& conversion, FileInProgress& current, size_t line) {

@@ -58,6 +58,11 @@ std::string lineLengthFault(size_t length, size_t limit, const char* board);
 // Why `name` cannot stand in the listing (a byte below 0x20 in it), empty when it can.
 std::string nameFault(const std::string& name);
 
+// Takes a file that the reader has finished: counts it and, unless its fault, a byte below 0x20
+// in its name or a name too long for the listing leaves it out (recorded as a notice), keeps
+// it, writes it, or both, as the Conversion asks.
+void takeFile(Conversion& conversion, const ListedFile& file);
+
 // The file being read, from its first line up to the next file's.
 struct FileInProgress {
   ListedFile file;

@@ -1,8 +1,5 @@
 #include "board_listing/listed_file.h"
 
-#include "board_listing/export_lines.h"
-#include "board_listing/listing_writer.h"
-
 namespace board_listing {
 
 namespace {
@@ -32,25 +29,6 @@ void skipFile(Conversion& conversion, size_t line, const std::string& name,
     if (static_cast<unsigned char>(c) < kFirstPrintable) c = '?';
   }
   notify(conversion, "line " + std::to_string(line) + ": skipped " + shown + ": " + why);
-}
-
-void takeFile(Conversion& conversion, const ListedFile& file) {
-  ++conversion.filesRead;
-  // Every reader's names pass the same test here.
-  std::string fault = file.fault.empty() ? nameFault(file.name) : file.fault;
-  if (!fault.empty()) {
-    skipFile(conversion, file.line, file.name, fault);
-    return;
-  }
-  if (file.name.size() >= kListingDescriptionColumn) {
-    skipFile(conversion, file.line, file.name,
-             "its name is longer than 33 characters, so its description cannot start in "
-             "column 34");
-    return;
-  }
-  ++conversion.filesListed;
-  if (conversion.keepFiles) conversion.files.push_back(file);
-  if (conversion.output != nullptr) writeListedFile(*conversion.output, file);
 }
 
 }  // namespace board_listing

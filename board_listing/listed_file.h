@@ -54,11 +54,6 @@ void notify(Conversion& conversion, const std::string& notice);
 // Records that the file `name` of export line `line` is left out, and why.
 void skipFile(Conversion& conversion, size_t line, const std::string& name, const std::string& why);
 
-// Takes a file that the reader has finished: counts it and, unless its fault, a byte below 0x20
-// in its name or a name too long for the listing leaves it out (recorded as a notice), keeps
-// it, writes it, or both.
-void takeFile(Conversion& conversion, const ListedFile& file);
-
 }  // namespace board_listing
 
 #endif
