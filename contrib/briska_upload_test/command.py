@@ -144,6 +144,9 @@ def test_upload(upload, options, private):
     volume = archive_format.volume_test(upload.path)
     if volume:
         raise kept(f"{volume}, left as it is")
+    disagreement = archive_format.names_test(upload.path)
+    if disagreement:
+        raise kept(f"{disagreement}, left as it is")
     entries, listed_by_fallback = list_entries(upload, tools, private)
     if not entries:
         raise kept("holds no entries, left as it is")
@@ -161,6 +164,8 @@ def test_upload(upload, options, private):
                 "not a WAD), archive left as it is")
     os.chmod(description, 0o644)
     deliver(upload, options, description)
+    if plan.kept_back:
+        return f"{wad_name} described; {plan.kept_back}"
     if not plan.writes_back:
         if options.print_only:
             return f"{wad_name} described"
@@ -193,7 +198,7 @@ def run(argv):
     upload = None
     try:
         upload = open_upload(options)
-        upload.archive = formats.detect(upload.path, upload.name)
+        upload.archive, upload.behind = formats.detect(upload.path, upload.name)
         check_targets(upload, options)
         leftovers.remove_leftovers(upload.directory)
         leftovers.remove_leftovers(os.fsencode(tempfile.gettempdir()))

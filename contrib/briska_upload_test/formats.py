@@ -10,10 +10,11 @@ import functools
 import os
 import re
 import typing
+import zlib
 
 from . import libarchive, readers
 from .messages import damaged, kept, shown
-from .records import DIZ, ENTRY_LIMIT
+from .records import CHUNK, DIZ, ENTRY_LIMIT
 
 # ZIP's records.
 ZIP_END_RECORD = b"PK\x05\x06"
@@ -21,6 +22,22 @@ ZIP_END_SIZE = 22
 ZIP_COMMENT_LIMIT = 65535
 ZIP_END_DISK = 4
 ZIP_END_DIRECTORY_DISK = 6
+ZIP_END_COUNT = 10
+ZIP_END_DIRECTORY_SIZE = 12
+ZIP_END_DIRECTORY_OFFSET = 16
+ZIP64_LOCATOR = b"PK\x06\x07"
+ZIP64_LOCATOR_SIZE = 20
+ZIP64_END_RECORD = b"PK\x06\x06"
+ZIP64_END_SIZE = 56
+ZIP_CENTRAL_HEADER = b"PK\x01\x02"
+ZIP_CENTRAL_SIZE = 46
+ZIP64_EXTRA = 0x0001
+ZIP_UNSET16 = 0xFFFF
+ZIP_UNSET32 = 0xFFFFFFFF
+ZIP_LOCAL_HEADER = b"PK\x03\x04"
+ZIP_LOCAL_SIZE = 30
+ZIP_LOCAL_NAME_LENGTH = 26
+ZIP_LOCAL_EXTRA_LENGTH = 28
 # RAR's headers: 2.x-4.x (blocks with 16-bit flags) and 5 (variable-length numbers).
 RAR4_MARK = b"Rar!\x1a\x07\x00"
 RAR5_MARK = b"Rar!\x1a\x07\x01\x00"
@@ -45,6 +62,7 @@ LHA_METHOD_OFFSET = 2
 LHA_METHODS = (b"-lh", b"-lz")
 LHA_METHOD_LENGTH = 5
 # 7z's start header: signature, version, CRC, then the next header's offset and size.
+SEVEN_ZIP_SIGNATURE = b"7z\xbc\xaf\x27\x1c"
 SEVEN_ZIP_START_SIZE = 32
 XMODEM_PAD = b"\x1a"
 XMODEM_BLOCK = 1024
@@ -57,7 +75,8 @@ ARJ_CRC_ERROR = 3
 # end of file. (1 is a warning, 81 a method it lacks, 82 a password.)
 UNZIP_DAMAGE_STATUSES = (2, 3, 51)
 WAD_SIGNATURES = (b"IWAD", b"PWAD")
-HEAD_SIZE = 16
+# The first bytes read: enough for the longest first header a format is checked by (ARJ's).
+HEAD_SIZE = 4096
 # A piece of an archive split by a program that knows no format: NAME.001.
 SPLIT_PIECE_NAME = rb"\d{3}"
 
@@ -122,6 +141,8 @@ class Writer:
     prepare: typing.Callable[[bytes], None]
     # How many copies of the archive lie in its directory at once.
     copies: typing.Callable[[list], int]
+    # Whether it keeps what lies before the archive (a self-extractor) in the copy.
+    keeps_front: bool = True
 
 
 @dataclasses.dataclass(frozen=True)
@@ -150,8 +171,15 @@ class ArchiveFormat:
     head_test: typing.Callable[[bytes], bool] = lambda head: False
     # Starts of a file of the format that holds no entries.
     empty_signatures: tuple = ()
+    # What the first bytes (and the file's size) hold where a signature shows the format:
+    # "sound" (its first header), "cut" (a file that ends within it: damaged) or "foreign" (no
+    # such header: the signature's bytes begin some other file).
+    first_header: typing.Callable[[bytes, int], str] = lambda head, size: "sound"
     # Whether the file holds the format behind a self-extractor or other bytes.
     found_behind: typing.Callable[[bytes], bool] = lambda path: False
+    # Checks the archive's own records against each other: the reason they disagree on what
+    # the entries are, or None.
+    names_test: typing.Callable[[bytes], typing.Optional[str]] = lambda path: None
     # The reason the first reader cannot unpack this archive's data, or None.
     data_test: typing.Callable[[bytes], typing.Optional[str]] = lambda path: None
 
@@ -242,8 +270,9 @@ def zip_copies(replaced):
 
 
 def arj_unpack_argv(program, source, name):
-    # After -- every word is a name.
-    return [program, b"e", b"-y", source, b"--", name]
+    # -p matches the whole name with its path: without it FILE_ID.DIZ would pick
+    # SUB/FILE_ID.DIZ too, and the later of the two would win. After -- every word is a name.
+    return [program, b"e", b"-p", b"-y", source, b"--", name]
 
 
 def arj_test_argv(program, source):
@@ -314,9 +343,131 @@ def zip_volume(path):
     return None
 
 
+def little(data, at, count):
+    return int.from_bytes(data[at:at + count], "little")
+
+
+def zip_directory_place(upload):
+    """(entries, size, where the central directory lies in the file, the amount that the
+    offsets it records are short of the file's own, as after a stub put in front), or None
+    when the end records cannot be read."""
+    size = upload.seek(0, os.SEEK_END)
+    start = max(0, size - ZIP_END_SIZE - ZIP_COMMENT_LIMIT - ZIP64_LOCATOR_SIZE -
+                ZIP64_END_SIZE)
+    upload.seek(start)
+    tail = upload.read()
+    at = tail.rfind(ZIP_END_RECORD)
+    if at < 0 or len(tail) - at < ZIP_END_SIZE:
+        return None
+    count = little(tail, at + ZIP_END_COUNT, 2)
+    length = little(tail, at + ZIP_END_DIRECTORY_SIZE, 4)
+    offset = little(tail, at + ZIP_END_DIRECTORY_OFFSET, 4)
+    ends = start + at
+    if count == ZIP_UNSET16 or ZIP_UNSET32 in (length, offset):
+        locator = at - ZIP64_LOCATOR_SIZE
+        record = locator - ZIP64_END_SIZE
+        if record < 0 or tail[locator:locator + 4] != ZIP64_LOCATOR or tail[
+                record:record + 4] != ZIP64_END_RECORD:
+            return None
+        count = little(tail, record + 32, 8)
+        length = little(tail, record + 40, 8)
+        offset = little(tail, record + 48, 8)
+        ends = start + record
+    begins = ends - length
+    if begins < 0 or begins < offset:
+        return None
+    return count, length, begins, begins - offset
+
+
+def zip64_local_offset(extra, central):
+    """The local header's offset from a ZIP64 extra field: after the sizes it also holds."""
+    at = 0
+    while at + 4 <= len(extra):
+        kind, length = little(extra, at, 2), little(extra, at + 2, 2)
+        if kind == ZIP64_EXTRA:
+            skip = 8 * sum(little(central, field, 4) == ZIP_UNSET32 for field in (24, 20))
+            if length >= skip + 8:
+                return little(extra, at + 4 + skip, 8)
+            return None
+        at += 4 + length
+    return None
+
+
+def zip_names_disagree(path):
+    """The central directory names each entry, and so do zip, unzip and 7z; libarchive and
+    the board's streaming unpackers take the name of its local header. Where they differ one
+    reader would see another archive than the other."""
+    with open(path, "rb", buffering=CHUNK) as upload:
+        place = zip_directory_place(upload)
+        if place is None or place[0] > ENTRY_LIMIT:
+            return None
+        count, length, begins, shift = place
+        upload.seek(begins)
+        directory = upload.read(length)
+        headers = []
+        at = 0
+        for _ in range(count):
+            central = directory[at:at + ZIP_CENTRAL_SIZE]
+            if len(central) < ZIP_CENTRAL_SIZE or not central.startswith(ZIP_CENTRAL_HEADER):
+                return None
+            name_length, extra_length, comment_length = (little(central, field, 2)
+                                                         for field in (28, 30, 32))
+            name = directory[at + ZIP_CENTRAL_SIZE:at + ZIP_CENTRAL_SIZE + name_length]
+            local = little(central, 42, 4)
+            if local == ZIP_UNSET32:
+                extra_at = at + ZIP_CENTRAL_SIZE + name_length
+                local = zip64_local_offset(directory[extra_at:extra_at + extra_length], central)
+                if local is None:
+                    return None
+            headers.append((local + shift, name))
+            at += ZIP_CENTRAL_SIZE + name_length + extra_length + comment_length
+        # In the order of the file: each seek lands in the buffer read for the one before.
+        for local, name in sorted(headers):
+            upload.seek(local)
+            header = upload.read(ZIP_LOCAL_SIZE)
+            if len(header) < ZIP_LOCAL_SIZE or not header.startswith(ZIP_LOCAL_HEADER):
+                return None
+            if upload.read(little(header, ZIP_LOCAL_NAME_LENGTH, 2)) != name:
+                return ("entry names in its local headers and its central directory disagree "
+                        f"({shown(name)})")
+    return None
+
+
 def zip_behind(path):
     """A ZIP behind a self-extractor or other bytes, as unzip and 7z read it."""
     return zip_end_record(path) is not None
+
+
+def zip_first_header(head, size):
+    """A ZIP's first local header (after a spanning marker, when there is one) must be there
+    whole, its name and extra field too."""
+    at = head.find(ZIP_LOCAL_HEADER, 0, 8)
+    if at < 0 or size < at + ZIP_LOCAL_SIZE:
+        return "cut"
+    name = int.from_bytes(head[at + ZIP_LOCAL_NAME_LENGTH:at + ZIP_LOCAL_NAME_LENGTH + 2],
+                          "little")
+    extra = int.from_bytes(head[at + ZIP_LOCAL_EXTRA_LENGTH:at + ZIP_LOCAL_EXTRA_LENGTH + 2],
+                           "little")
+    return "cut" if size < at + ZIP_LOCAL_SIZE + name + extra else "sound"
+
+
+def arj_first_header(head, size):
+    return readers.arj_header_at(head[:size], 0)
+
+
+def arj_behind(path):
+    return readers.arj_start(path) is not None
+
+
+def sevenzip_start_sound(data, at):
+    """A 7z start header at data[at]: its CRC covers the 20 bytes after it."""
+    start = data[at:at + SEVEN_ZIP_START_SIZE]
+    return len(start) == SEVEN_ZIP_START_SIZE and zlib.crc32(start[12:]) == int.from_bytes(
+        start[8:12], "little")
+
+
+def sevenzip_behind(path):
+    return readers.find_behind(path, SEVEN_ZIP_SIGNATURE, sevenzip_start_sound) is not None
 
 
 def no_volume(path):
@@ -464,15 +615,16 @@ FORMATS = (
         # PK\7\8 and PK00 mark a spanned archive that fits in one segment.
         signatures=(b"PK\x03\x04", b"PK\x07\x08PK\x03\x04", b"PK00PK\x03\x04"),
         extensions=(b".zip",), piece_names=(rb"z\d{2}", rb"zx\d{2}"),
-        empty_signatures=(ZIP_END_RECORD,), found_behind=zip_behind, volume_test=zip_volume,
+        first_header=zip_first_header, empty_signatures=(ZIP_END_RECORD,),
+        found_behind=zip_behind, volume_test=zip_volume, names_test=zip_names_disagree,
         first_reader=libarchive_reader("archive_read_support_format_zip_seekable"),
         second_readers=(Tester("unzip", unzip_test_argv, unzip_judge), SEVEN_ZIP_TESTER),
         fallback=SEVEN_ZIP_FALLBACK,
         writer=Writer("zip", b".zip", zip_write_argvs, updates_copy=False, prepare=unchanged,
                       copies=zip_copies)),
     ArchiveFormat(
-        key="7z", label="7z", signatures=(b"7z\xbc\xaf\x27\x1c",), extensions=(b".7z",),
-        volume_test=no_volume,
+        key="7z", label="7z", signatures=(SEVEN_ZIP_SIGNATURE,), extensions=(b".7z",),
+        found_behind=sevenzip_behind, volume_test=no_volume,
         first_reader=libarchive_reader("archive_read_support_format_7zip"),
         second_readers=(SEVEN_ZIP_TESTER,), fallback=SEVEN_ZIP_FALLBACK,
         writer=Writer("7z", b".7z", sevenzip_write_argvs, updates_copy=True,
@@ -489,11 +641,13 @@ FORMATS = (
     ArchiveFormat(
         # Each ARJ header has its own volume flag: arj_list looks at it.
         key="arj", label="ARJ", signatures=(readers.ARJ_HEADER_ID,), extensions=(b".arj",),
-        piece_names=(rb"a\d{2}",), volume_test=no_volume,
+        piece_names=(rb"a\d{2}",), first_header=arj_first_header, found_behind=arj_behind,
+        volume_test=no_volume,
         first_reader=FirstReader("arj's headers", readers.arj_list, None),
         extractor=Extractor("arj", arj_unpack_argv, arj_refuses, arj_test_argv, arj_judge),
+        # arj writes the archive alone, without the self-extractor in front of it.
         writer=Writer("arj", b".arj", arj_write_argvs, updates_copy=True, prepare=unchanged,
-                      copies=two_copies)),
+                      copies=two_copies, keeps_front=False)),
     # Known by its method field, not by its first bytes: after every signature.
     ArchiveFormat(
         key="lha", label="LHA", signatures=(), head_test=lha_head,
@@ -520,24 +674,32 @@ EXTENSIONS = tuple(extension for archive_format in FORMATS
 
 
 def detect(path, name):
-    """The upload's ArchiveFormat, or None for a bare WAD; a file none of them is ends the
-    run. name is the name it was uploaded under."""
+    """What the upload is: (its ArchiveFormat, whether other bytes lie before the archive), or
+    (None, False) for a bare WAD; a file none of them is ends the run. name is the name it was
+    uploaded under."""
     try:
-        head = read_head(path, HEAD_SIZE)
+        with open(path, "rb") as upload:
+            head = upload.read(HEAD_SIZE)
+            size = os.fstat(upload.fileno()).st_size
     except OSError:
         raise kept("not a readable file, left alone") from None
     if head.startswith(WAD_SIGNATURES):
-        return None
+        return None, False
     if PIECE_NAME.search(name):
         raise kept("a piece of a split archive (by its name), left as it is")
     for archive_format in FORMATS:
         if head.startswith(archive_format.signatures) or archive_format.head_test(head):
-            return archive_format
+            shape = archive_format.first_header(head, size)
+            if shape == "sound":
+                return archive_format, False
+            if shape == "cut":
+                raise damaged(f"damaged archive (cut short in its first {archive_format.label} "
+                              "header)")
     if any(head.startswith(archive_format.empty_signatures) for archive_format in FORMATS):
         raise kept("holds no entries, left as it is")
     for archive_format in FORMATS:
         if archive_format.found_behind(path):
-            return archive_format
+            return archive_format, True
     if name.lower().endswith(EXTENSIONS):
         raise damaged("damaged archive (named like one, but none of the archives known)")
     raise kept("neither an archive nor a WAD, left alone")

@@ -13,6 +13,9 @@ from .messages import ME
 
 PRIVATE_PREFIX = ME + "."
 SCRATCH_PREFIX = "." + ME + "."
+# Process numbers are below this on every system the tester runs on (pid_t is a signed 32-bit
+# number): a name that carries a larger one was never made by a run, and is left alone.
+PROCESS_NUMBER_LIMIT = 1 << 31
 LEFTOVER_NAME = re.compile(rb"^\.?" + re.escape(ME.encode()) + rb"\.([0-9]+)\.[A-Za-z0-9_]+$")
 
 
@@ -46,8 +49,10 @@ def remove_leftovers(directory):
         return
     for name in names:
         match = LEFTOVER_NAME.match(name)
-        if not match or int(match.group(1)) == os.getpid() or process_alive(
-                int(match.group(1))):
+        if not match:
+            continue
+        number = int(match.group(1))
+        if number >= PROCESS_NUMBER_LIMIT or number == os.getpid() or process_alive(number):
             continue
         path = os.path.join(directory, name)
         try:

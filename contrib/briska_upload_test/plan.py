@@ -35,6 +35,25 @@ def make_plan(upload, options, entries, listed_by_fallback):
                     key=lambda entry: (entry.name != DIZ, entry.name))
     exact = sum(entry.name == DIZ for entry in dizzes)
     replaced = sorted({entry.name for entry in dizzes if entry.name != DIZ or exact > 1})
+    writer = upload.archive.writer
+    kept_back = None
+    if writer is not None and not options.print_only:
+        kept_back = why_kept_back(upload, writer, entries)
     return Plan(entries=entries, wad=wad, diz=dizzes[0] if dizzes else None,
-                writes_back=upload.archive.writer is not None and not options.print_only,
-                replaced=replaced, listed_by_fallback=listed_by_fallback)
+                writes_back=writer is not None and not options.print_only and not kept_back,
+                kept_back=kept_back, replaced=replaced, listed_by_fallback=listed_by_fallback)
+
+
+def why_kept_back(upload, writer, entries):
+    """Why the new FILE_ID.DIZ cannot go into this archive, or None: a folder of that name
+    (every unpacker would then meet a file and a folder of one name), or bytes before the
+    archive that the writer would drop."""
+    for entry in entries:
+        top, slash, _ = entry.name.replace(b"\\", b"/").partition(b"/")
+        if top.lower() == DIZ.lower() and (slash or entry.kind == "directory"):
+            return (f"the archive holds a folder {shown(top)}, FILE_ID.DIZ not put into the "
+                    "archive")
+    if upload.behind and not writer.keeps_front:
+        return (f"{writer.tool} would drop the self-extractor in front of the archive, "
+                "FILE_ID.DIZ not put into it")
+    return None

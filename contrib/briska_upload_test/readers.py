@@ -13,7 +13,7 @@ import zlib
 
 from .messages import ReaderTrouble, damaged, kept, shown, too_many_entries
 from .records import CHUNK, ENTRY_LIMIT, Entry
-from .tools import over_time, run_tool, start_tool, stop_tool, write_all
+from .tools import over_time, run_tool, start_tool, stop_tool, wait_unreaped, write_all
 
 # ARJ's headers.
 ARJ_HEADER_ID = b"\x60\xea"
@@ -22,6 +22,9 @@ ARJ_FLAG_GARBLED = 0x01
 ARJ_FLAG_VOLUME = 0x04
 ARJ_TYPE_DIRECTORY = 3
 ARJ_HOST_UNIX = 2
+# How far into a file an archive behind a self-extractor is looked for: the stubs of the
+# free self-extractors are some hundred kilobytes.
+SCAN_LIMIT = 1 << 20
 MODE_TYPE = 0o170000
 MODE_LINK = 0o120000
 # Words of a reader's message for an archive it cannot read that is not damaged.
@@ -37,10 +40,50 @@ SEVEN_ZIP_LINK_MODE = re.compile(rb"(^|\s)l[r-][w-]")
 # ---------------------------------------------------------------------------------------------
 # ARJ, which libarchive does not read: the headers are read here, the data by the arj tool.
 
+def arj_header_at(data, at):
+    """What data holds at data[at]: "sound" for an ARJ header whose CRC fits, "cut" when data
+    ends within one, "foreign" for anything else."""
+    if data[at:at + 2] != ARJ_HEADER_ID:
+        return "foreign"
+    if len(data) < at + 4:
+        return "cut"
+    size = int.from_bytes(data[at + 2:at + 4], "little")
+    if size == 0 or size > ARJ_MAX_HEADER:
+        return "foreign"
+    end = at + 4 + size + 4
+    if len(data) < end:
+        return "cut"
+    if zlib.crc32(data[at + 4:end - 4]) != int.from_bytes(data[end - 4:end], "little"):
+        return "foreign"
+    return "sound"
+
+
+def find_behind(path, signature, sound):
+    """The offset of the first place in the first SCAN_LIMIT bytes of the file where signature
+    begins and sound(data, offset) holds, or None: an archive behind a self-extractor."""
+    with open(path, "rb") as upload:
+        data = upload.read(SCAN_LIMIT)
+    at = data.find(signature)
+    while at >= 0:
+        if sound(data, at):
+            return at
+        at = data.find(signature, at + 1)
+    return None
+
+
+def arj_start(path):
+    """Where the ARJ archive begins: at the start, or behind a self-extractor."""
+    return find_behind(path, ARJ_HEADER_ID, lambda data, at: arj_header_at(data, at) == "sound")
+
+
 def arj_list(path):
+    start = arj_start(path)
+    if start is None:
+        raise damaged("damaged archive (ARJ header missing)")
     entries = []
     with open(path, "rb") as archive:
         data_end = os.fstat(archive.fileno()).st_size
+        archive.seek(start)
         first = True
         while True:
             header_id = archive.read(2)
@@ -129,6 +172,7 @@ def sevenzip_list(tools, arguments, locale):
                 continue
             fields[match.group(1)] = match.group(2)
         add()
+        wait_unreaped(process)
     finally:
         status = stop_tool(process, timer)
     if timed_out.is_set():
@@ -153,6 +197,7 @@ def stream_entry(tools, arguments, locale, entry, target):
                 write_all(target.descriptor, block)
                 if target.digest is not None:
                     target.digest.update(block)
+            wait_unreaped(process)
         finally:
             status = stop_tool(process, timer)
         if timed_out.is_set():

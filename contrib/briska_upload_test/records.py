@@ -49,6 +49,8 @@ class Upload:
     links: int
     # Its ArchiveFormat (formats.py), or None for a bare WAD.
     archive: typing.Any = None
+    # Other bytes (a self-extractor) lie before the archive.
+    behind: bool = False
 
 
 @dataclasses.dataclass
@@ -68,6 +70,8 @@ class Plan:
     wad: Entry
     diz: typing.Optional[Entry]   # the author's description unpacked with the WAD
     writes_back: bool
+    # Why FILE_ID.DIZ is not put into an archive whose format has a writer, or None.
+    kept_back: typing.Optional[str]
     # Names of FILE_ID.DIZ entries that the new one replaces (other spellings, or more than one
     # of the exact name).
     replaced: list

@@ -3,6 +3,7 @@ standard input."""
 
 import os
 import shutil
+import signal
 import subprocess
 import threading
 
@@ -31,17 +32,28 @@ def find_tools(names, time_limit):
     return Tools(paths=paths, time_limit=time_limit)
 
 
+def end_group(process):
+    """Kills the tool and every process it started: they share its process group. Called
+    before the tool is waited for, so that its number cannot name another group yet."""
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except OSError:
+        pass
+
+
 def start_tool(tools, arguments, locale=b"C", **settings):
-    """Starts a tool with a plain environment and no standard input; returns the process and
-    the event that tells that its time limit ended it. (A timer, not a timed wait: waiting
-    with a time-out polls, which costs every run some milliseconds.)"""
+    """Starts a tool in a process group of its own, with a plain environment and no standard
+    input; returns the process and the event that tells that its time limit ended it. (A
+    timer, not a timed wait: waiting with a time-out polls, which costs every run some
+    milliseconds.) The limit ends the whole group: a child of the tool that ignores signals or
+    holds its output open ends with it."""
     process = subprocess.Popen(arguments, env=tool_environment(locale),
-                               stdin=subprocess.DEVNULL, **settings)
+                               stdin=subprocess.DEVNULL, process_group=0, **settings)
     timed_out = threading.Event()
 
     def end():
         timed_out.set()
-        process.kill()
+        end_group(process)
 
     timer = threading.Timer(tools.time_limit, end)
     timer.daemon = True
@@ -49,14 +61,20 @@ def start_tool(tools, arguments, locale=b"C", **settings):
     return process, timer, timed_out
 
 
+def wait_unreaped(process):
+    """Waits for the tool to end but leaves it unreaped, so that its number still names its
+    group when stop_tool ends what the tool left running."""
+    os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOWAIT)
+
+
 def stop_tool(process, timer):
-    """Ends a tool that start_tool started: its timer is stopped, its output closed, and it is
-    killed when it still runs; returns its status."""
+    """Ends a tool that start_tool started: its timer is stopped, its output closed, and its
+    group killed (the tool when it still runs, and whatever it left running); returns its
+    status."""
     timer.cancel()
     if process.stdout is not None:
         process.stdout.close()
-    if process.poll() is None:
-        process.kill()
+    end_group(process)
     return process.wait()
 
 
@@ -72,7 +90,8 @@ def run_tool(tools, arguments, directory=None, output=False):
         stdout=subprocess.PIPE if output else subprocess.DEVNULL,
         stderr=subprocess.STDOUT if output else subprocess.DEVNULL)
     try:
-        text, _ = process.communicate()
+        text = process.stdout.read() if output else b""
+        wait_unreaped(process)
     finally:
         status = stop_tool(process, timer)
     if timed_out.is_set():

@@ -72,10 +72,18 @@ def extractor_run(job, extractor, arguments, directory):
         raise kept(f"{extractor.tool} ended with status {status}, left as it is")
 
 
+def check_one_of_its_name(job, tool, entry):
+    """A tool that picks entries by name would write each entry of that name."""
+    if sum(other.name == entry.name for other in job.plan.entries) > 1:
+        raise kept(f"two entries named {shown(entry.name)}, which {tool} cannot tell apart; "
+                   "left as it is")
+
+
 def extractor_entry(job, extractor, program, source, entry, file_name):
     refused = extractor.refuses(entry.name)
     if refused:
         raise kept(f"{refused}, left as it is")
+    check_one_of_its_name(job, extractor.tool, entry)
     directory = job.private
     extractor_run(job, extractor, extractor.unpack_argv(program, source, entry.name), directory)
     unpacked = os.path.join(directory, base_name(entry.name))
@@ -152,10 +160,7 @@ def fallback_unpack(job, fallback, targets):
     program = job.tools.get(fallback.tool)
     source = plain_name_link(job.upload, job.private, fallback.tool)
     for entry, target in targets:
-        # The fallback picks entries by name: of two of one name it would write both.
-        if sum(other.name == entry.name for other in job.plan.entries) > 1:
-            raise kept(f"two entries named {shown(entry.name)}, which {fallback.tool} cannot "
-                       "tell apart; left as it is")
+        check_one_of_its_name(job, fallback.tool, entry)
         os.ftruncate(target.descriptor, 0)
         os.lseek(target.descriptor, 0, os.SEEK_SET)
         if target.digest is not None:

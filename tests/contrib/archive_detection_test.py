@@ -1,10 +1,12 @@
 """What the upload tester takes an upload for, from its bytes and its name, and which files
 each format's own headers show to be a volume piece or data libarchive cannot unpack: files
 written here, no archiver runs."""
+import io
 import os
 import struct
 import tempfile
 import unittest
+import zipfile
 import zlib
 
 import tester_package  # noqa: F401 (puts the package on the path)
@@ -45,6 +47,12 @@ def lha(method):
     return bytes([30, 0]) + method + bytes(30)
 
 
+def sevenzip_start():
+    """The 7z start header after its signature: version, CRC, next header offset and size."""
+    rest = struct.pack("<QQI", 0, 0, 0)
+    return b"\0\x04" + struct.pack("<I", zlib.crc32(rest)) + rest
+
+
 def arj_main_header(flags=0):
     header = bytes([30, 11, 1, 2, flags]) + bytes(25) + b"UP.ARJ\0\0"
     return (b"\x60\xea" + struct.pack("<H", len(header)) + header +
@@ -63,14 +71,20 @@ class Detection(unittest.TestCase):
         with open(path, "wb") as upload:
             upload.write(data)
         try:
-            found = formats.detect(path, name)
+            found, behind = formats.detect(path, name)
         except messages.Finish as ending:
             return ending.status, ending.message
-        return "wad" if found is None else found.key
+        if found is None:
+            return "wad"
+        return found.key + (" behind other bytes" if behind else "")
 
     def test_by_bytes_and_name(self):
         kept, damaged = messages.STATUS_KEPT, messages.STATUS_DAMAGED
         split = (kept, "a piece of a split archive (by its name), left as it is")
+        neither = (kept, "neither an archive nor a WAD, left alone")
+        unknown_name = (damaged, "damaged archive (named like one, but none of the archives "
+                        "known)")
+        cut_zip = (damaged, "damaged archive (cut short in its first ZIP header)")
         # bytes | name | the format, or (status, line)
         cases = [
             (b"PWAD" + bytes(8), b"KEEP.WAD", "wad"),
@@ -83,11 +97,32 @@ class Detection(unittest.TestCase):
             (RAR5_MARK + bytes(20), b"UP.RAR", "rar"),
             (lha(b"-lh5-"), b"UP.LZH", "lha"),
             (lha(b"-lz4-"), b"UP", "lha"),
-            (lha(b"-lhx"), b"UP.LZH", (damaged, "damaged archive (named like one, but none "
-                                       "of the archives known)")),
+            (lha(b"-lhx"), b"UP.LZH", unknown_name),
             (arj_main_header(), b"UP.ARJ", "arj"),
             (ZIP_END, b"EMPTY.ZIP", (kept, "holds no entries, left as it is")),
-            (b"MZ" + bytes(100) + b"PK\x03\x04" + bytes(30) + ZIP_END, b"SFX.EXE", "zip"),
+            (b"MZ" + bytes(100) + b"PK\x03\x04" + bytes(30) + ZIP_END, b"SFX.EXE",
+             "zip behind other bytes"),
+            # Only a first header whose CRC fits makes an ARJ; without one, its two bytes
+            # begin some other file.
+            (b"\x60\xeaHello\r\n", b"NOTES.TXT", neither),
+            (b"\x60\xea" + arj_main_header()[4:], b"NOTES.TXT", neither),
+            (arj_main_header()[:-4] + b"\0\0\0\0", b"UP.ARJ", unknown_name),
+            (b"\x60\xeaHello\r\n", b"UP.ARJ", unknown_name),
+            # A first header cut short is a truncated archive, whatever the file's name.
+            (arj_main_header()[:20], b"NOTES.TXT", (damaged, "damaged archive (cut short in "
+                                                    "its first ARJ header)")),
+            (b"PK\x03\x04garbagegarbagegarbag", b"BAD.ZIP", cut_zip),
+            (b"PK\x03\x04" + bytes(22) + b"\x08\0\0\0KEEP.WA", b"NOTES.TXT", cut_zip),
+            (b"PK\x07\x08PK\x03\x04" + bytes(20), b"UP.ZIP", cut_zip),
+            (b"PK\x03\x04" + bytes(22) + b"\x08\0\0\0KEEP.WAD", b"UP.ZIP", "zip"),
+            # 7z and ARJ behind a self-extractor: found where their start header's CRC fits.
+            (b"\x7fELF" + bytes(1000) + b"7z\xbc\xaf\x27\x1c" + sevenzip_start() + bytes(9),
+             b"SFX.7Z", "7z behind other bytes"),
+            (b"MZ" + bytes(1000) + arj_main_header() + bytes(10), b"SFX.ARJ",
+             "arj behind other bytes"),
+            (b"MZ" + bytes(1000) + b"7z\xbc\xaf\x27\x1c" + bytes(50), b"SFX.7Z", unknown_name),
+            (b"MZ" + bytes(1000) + arj_main_header()[:-6] + bytes(10), b"SFX.ARJ",
+             unknown_name),
             (b"PK\x03\x04" + bytes(40), b"UP.Z01", split),
             (b"7z\xbc\xaf\x27\x1c" + bytes(26), b"UP.7z.001", split),
             (RAR4_MARK + bytes(20), b"UP.r00", split),
@@ -159,6 +194,31 @@ class VolumesAndData(unittest.TestCase):
         for files, expected in cases:
             with self.subTest(expected=expected):
                 self.assertEqual(rar.data_test(self.written(rar4(0, *files))), expected)
+
+    def test_zip_local_and_central_names(self):
+        zip_format = next(f for f in formats.FORMATS if f.key == "zip")
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w") as archive:
+            archive.writestr("KEEP.WAD", b"PWAD" + bytes(8))
+            archive.writestr("FILE_ID.DIZ", b"the author\r\n")
+        whole = buffer.getvalue()
+        local = whole.index(b"PK\x03\x04", 1) + 30
+        renamed = whole[:local] + b"READMEX.TXT" + whole[local + 11:]
+        said = ("entry names in its local headers and its central directory disagree "
+                "(FILE_ID.DIZ)")
+        # bytes | the reason, or None
+        cases = [
+            (whole, None),
+            (renamed, said),
+            # Behind a stub that the recorded offsets do not count.
+            (b"MZ stub" + whole, None),
+            (b"MZ stub" + renamed, said),
+            # A central directory that cannot be walked is left to the readers.
+            (whole[:-22] + b"PK\x05\x06" + bytes(6) + b"\x09\0" + whole[-12:], None),
+        ]
+        for data, expected in cases:
+            with self.subTest(data=data[:8], expected=expected):
+                self.assertEqual(zip_format.names_test(self.written(data)), expected)
 
 
 if __name__ == "__main__":

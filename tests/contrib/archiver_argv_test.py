@@ -40,7 +40,7 @@ class EachCallsArgv(unittest.TestCase):
              [PROGRAM, b"-tqq", b"-P", b"-", SOURCE]),
             ("lha tests", tester("lha", "lha").argv(PROGRAM, SOURCE), [PROGRAM, b"t", SOURCE]),
             ("arj unpacks one entry", arj.extractor.unpack_argv(PROGRAM, SOURCE, NAME),
-             [PROGRAM, b"e", b"-y", SOURCE, b"--", NAME]),
+             [PROGRAM, b"e", b"-p", b"-y", SOURCE, b"--", NAME]),
             ("arj tests", arj.extractor.test_argv(PROGRAM, SOURCE),
              [PROGRAM, b"t", b"-y", SOURCE]),
         ]

@@ -287,6 +287,17 @@ described_arj() {
   (cd "$dir/src" && arj a -r -y "$dir/upload/KEEP.ARJ" README.TXT maps/KEEP.WAD FILE_ID.DIZ >/dev/null)
   { doom2_description KEEP.WAD; separator; dos 'an ARJ of old'; } >"$dir/expected"
 }
+# A FILE_ID.DIZ and a WAD of the same names and sizes in a folder: the top-level ones count,
+# though arj e matches a name in any folder.
+described_arj_with_namesakes_in_a_folder() {
+  mkdir "$dir/src/SUB"
+  doom2_wad "$dir/src/KEEP.WAD"
+  make_wad "$dir/src/SUB/KEEP.WAD" PWAD MAP02 THINGS:1,2,3,4,11,11,11,11
+  dos 'the author' >"$dir/src/FILE_ID.DIZ"
+  dos 'not mine!!' >"$dir/src/SUB/FILE_ID.DIZ"
+  (cd "$dir/src" && arj a -y "$dir/upload/KEEP.ARJ" KEEP.WAD FILE_ID.DIZ SUB/KEEP.WAD SUB/FILE_ID.DIZ >/dev/null)
+  { doom2_description KEEP.WAD; separator; dos 'the author'; } >"$dir/expected"
+}
 # A Heretic WAD gets briska's Heretic description, the author's text below it.
 described_heretic() {
   heretic_wad "$dir/src/HTIC.WAD"
@@ -312,6 +323,7 @@ described_cases=(
   "described_7z_arm64_filter|KEEP.7Z|FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
   "described_7z_deflate64|KEEP.7Z|FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
   "described_arj|KEEP.ARJ|FILE_ID.DIZ README.TXT maps/KEEP.WAD|maps/KEEP.WAD"
+  "described_arj_with_namesakes_in_a_folder|KEEP.ARJ|FILE_ID.DIZ KEEP.WAD SUB/FILE_ID.DIZ SUB/KEEP.WAD|KEEP.WAD"
   "described_heretic|HTIC.ZIP|FILE_ID.DIZ HTIC.WAD|HTIC.WAD"
 )
 
@@ -470,6 +482,21 @@ untouched_description_over_1_mib() {
   head -c $(((1 << 20) + 1)) /dev/zero | tr '\0' 'x' >"$dir/src/FILE_ID.DIZ"
   (cd "$dir/src" && zip -q -X "$dir/upload/TEXT.ZIP" KEEP.WAD FILE_ID.DIZ)
 }
+# The local header of FILE_ID.DIZ names READMEX.TXT: libarchive would see no description and
+# zip would replace the one the central directory names.
+untouched_zip_local_name_differs() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  dos 'the author' >"$dir/src/FILE_ID.DIZ"
+  (cd "$dir/src" && zip -q -X "$dir/upload/TEXT.ZIP" KEEP.WAD FILE_ID.DIZ)
+  python3 -I - "$dir/upload/TEXT.ZIP" <<'PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, "rb").read())
+at = data.index(b"PK\x03\x04FILE_ID.DIZ"[:4], data.index(b"FILE_ID.DIZ") - 30)
+data[at + 30:at + 41] = b"READMEX.TXT"
+open(path, "wb").write(data)
+PY
+}
 untouched_limit_not_a_size() { described_wad_alone && mv "$dir/upload/KEEP.ZIP" "$dir/upload/TEXT.ZIP"; }
 
 # builder | upload | extra environment | what the tester says
@@ -495,6 +522,7 @@ untouched_cases=(
   "untouched_wad_over_the_set_limit|TEXT.ZIP|BRISKA_UPLOAD_WAD_LIMIT=1K|over the limit of 1024"
   "untouched_description_over_1_mib|TEXT.ZIP||over 1048576 bytes"
   "untouched_limit_not_a_size|TEXT.ZIP|BRISKA_UPLOAD_WAD_LIMIT=lots|not a size"
+  "untouched_zip_local_name_differs|TEXT.ZIP||entry names in its local headers and its central directory disagree (FILE_ID.DIZ), left as it is"
 )
 
 check_untouched() {
@@ -593,6 +621,34 @@ for builder in damaged_truncated damaged_not_an_archive damaged_bad_crc \
   damaged_7z_bad_crc damaged_arj_bad_crc damaged_arj_truncated damaged_rar_truncated \
   damaged_lha_bad_crc; do
   run_case "$builder" check_damaged "$builder"
+done
+
+# What a file is, by its bytes and its name, with --delete-damaged: a file whose bytes prove it
+# no archive is one only when it is named like one; a first header cut short is damage.
+# upload | bytes (printf) | status | what the tester says
+file_kind_cases=(
+  'NOTES.TXT|\x60\xeaHello\r\n|0|NOTES.TXT: neither an archive nor a WAD, left alone'
+  'BAD.ARJ|\x60\xeaHello\r\n|1|BAD.ARJ: damaged archive (named like one, but none of the archives known), deleted'
+  'TXT.ZIP|Hello\r\n|1|TXT.ZIP: damaged archive (named like one, but none of the archives known), deleted'
+  'BAD.ZIP|PK\x03\x04garbagegarbagegarbag|1|BAD.ZIP: damaged archive (cut short in its first ZIP header), deleted'
+)
+check_file_kind() {
+  IFS='|' read -r upload bytes wanted said <<<"$1"
+  # shellcheck disable=SC2059 # the bytes are printf escapes
+  printf "$bytes" >"$dir/upload/$upload"
+  cp "$dir/upload/$upload" "$dir/before"
+  call_tester -- --delete-damaged "../upload/$upload"
+  expect_status "$wanted"
+  expect_said "briska-upload-test: $said"
+  if ((wanted == 0)); then
+    expect_bytes "upload" "$dir/before" "$dir/upload/$upload"
+    expect_left_clean "$upload"
+  else
+    expect_left_clean
+  fi
+}
+for row in "${file_kind_cases[@]}"; do
+  run_case "file_kind_${row%%|*}" check_file_kind "$row"
 done
 
 # ---------------------------------------------------------------------------------------
@@ -1157,6 +1213,18 @@ case_leftovers_of_a_killed_run() {
   expect_left_clean KEEP.ZIP ".briska-upload-test.$$.c3"
 }
 run_case leftovers_of_a_killed_run case_leftovers_of_a_killed_run
+# Names planted with numbers no process can have stop no test, and stay.
+case_leftover_names_with_impossible_numbers() {
+  described_wad_alone
+  local planted=(".briska-upload-test.4294967297.x" ".briska-upload-test.99999999999999999999.y")
+  mkdir "${planted[@]/#/$dir/upload/}" "$dir/tmp/briska-upload-test.4294967297.z"
+  run_tester ../upload/KEEP.ZIP
+  expect_status 0
+  expect_said "KEEP.ZIP: KEEP.WAD described in FILE_ID.DIZ"
+  rmdir "$dir/tmp/briska-upload-test.4294967297.z" || fail "the planted name in TMPDIR was removed"
+  expect_left_clean KEEP.ZIP "${planted[@]}"
+}
+run_case leftover_names_with_impossible_numbers case_leftover_names_with_impossible_numbers
 
 # A symbolic link: its target gets the description, the link stays.
 case_upload_is_a_symbolic_link() {
@@ -1327,6 +1395,25 @@ case_archiver_over_the_time_limit() {
   expect_left_clean KEEP.ZIP
 }
 run_case archiver_over_the_time_limit case_archiver_over_the_time_limit
+# An archiver whose own child ignores SIGTERM and holds its output open is stopped at the time
+# limit with that child: 7z unpacks a Deflate64 entry through its standard output.
+case_archivers_child_over_the_time_limit() {
+  described_zip_deflate64
+  fake_tool 7z "(trap '' TERM; exec sleep 60) & echo \$! >'$dir/child'; wait"
+  local started=$SECONDS
+  run_tester ../upload/KEEP.ZIP "$fake_path" BRISKA_UPLOAD_TIME_LIMIT=2
+  expect_status 0
+  expect_said "7z ran longer than 2 seconds, left as it is"
+  ((SECONDS - started < 20)) || fail "the run took $((SECONDS - started)) seconds"
+  local child
+  child=$(cat "$dir/child")
+  if kill -0 "$child" 2>/dev/null && ! grep -q '^State:[[:space:]]*Z' "/proc/$child/status"; then
+    fail "the archiver's child still runs"
+    kill -9 "$child"
+  fi
+  expect_left_clean KEEP.ZIP
+}
+run_case archivers_child_over_the_time_limit case_archivers_child_over_the_time_limit
 
 # ZIPs that do not begin with a local header, as unzip and 7z read them.
 zip_with_front() {
@@ -1363,6 +1450,69 @@ case_self_extractor() {
   expect_left_clean KEEP.EXE
 }
 run_case self_extractor case_self_extractor
+# 7z and ARJ self-extractors are read behind their stubs. 7z keeps the stub when it adds
+# FILE_ID.DIZ; arj would drop it, so the ARJ stays as it was and the description file gets
+# the text.
+self_extractor_7z() {
+  (cd "$dir/src" && 7z a -sfx -bso0 -bsp0 "$dir/upload/SFX.7Z" KEEP.WAD FILE_ID.DIZ)
+}
+self_extractor_arj() {
+  (cd "$dir/src" && arj a -je -y "$dir/src/sfx.arj" KEEP.WAD FILE_ID.DIZ >/dev/null)
+  mv "$dir/src/sfx.arj" "$dir/upload/SFX.ARJ"
+}
+# builder | upload | what the tester says
+self_extractor_cases=(
+  "self_extractor_7z|SFX.7Z|KEEP.WAD described in FILE_ID.DIZ; description in the description file"
+  "self_extractor_arj|SFX.ARJ|KEEP.WAD described; arj would drop the self-extractor in front of the archive, FILE_ID.DIZ not put into it; description in the description file"
+)
+check_self_extractor() {
+  IFS='|' read -r builder upload said <<<"$1"
+  doom2_wad "$dir/src/KEEP.WAD"
+  dos 'behind a stub' >"$dir/src/FILE_ID.DIZ"
+  { doom2_description KEEP.WAD; separator; dos 'behind a stub'; } >"$dir/expected"
+  "$builder"
+  local stub
+  stub=$(head -c 4 "$dir/upload/$upload" | od -An -tx1)
+  cp "$dir/upload/$upload" "$dir/before"
+  call_tester -- -d "$dir/board/description" "../upload/$upload"
+  expect_status 0
+  expect_said "$upload: $said"
+  expect_bytes "description file" "$dir/expected" "$dir/board/description"
+  rm "$dir/board/description"
+  if [[ $builder == *arj ]]; then
+    expect_bytes "upload" "$dir/before" "$dir/upload/$upload"
+  else
+    expect_entry "$dir/upload/$upload" FILE_ID.DIZ "$dir/expected"
+    [[ $(head -c 4 "$dir/upload/$upload" | od -An -tx1) == "$stub" ]] || fail "the stub was lost"
+    7z t -- "$dir/upload/$upload" >/dev/null 2>&1 || fail "the updated archive does not test clean"
+  fi
+  expect_left_clean "$upload"
+}
+for row in "${self_extractor_cases[@]}"; do
+  run_case "${row%%|*}" check_self_extractor "$row"
+done
+
+# A folder named FILE_ID.DIZ: a file of that name beside it would break every unpacker, so the
+# archive stays as it was and the description file gets the text.
+folder_diz_zip() { (cd "$dir/src" && zip -q -X -r "$dir/upload/UP.ZIP" KEEP.WAD file_id.diz/); }
+folder_diz_7z() { (cd "$dir/src" && 7z a -t7z -bso0 -bsp0 "$dir/upload/UP.ZIP" KEEP.WAD file_id.diz); }
+check_folder_named_file_id_diz() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  mkdir "$dir/src/file_id.diz"
+  echo 'read me' >"$dir/src/file_id.diz/README.TXT"
+  doom2_description KEEP.WAD >"$dir/expected"
+  "$1"
+  cp "$dir/upload/UP.ZIP" "$dir/before"
+  call_tester -- -d "$dir/board/description" ../upload/UP.ZIP
+  expect_status 0
+  expect_said "UP.ZIP: KEEP.WAD described; the archive holds a folder file_id.diz, FILE_ID.DIZ not put into the archive; description in the description file"
+  expect_bytes "description file" "$dir/expected" "$dir/board/description"
+  rm "$dir/board/description"
+  expect_bytes "upload" "$dir/before" "$dir/upload/UP.ZIP"
+  expect_left_clean UP.ZIP
+}
+run_case folder_named_file_id_diz_zip check_folder_named_file_id_diz folder_diz_zip
+run_case folder_named_file_id_diz_7z check_folder_named_file_id_diz folder_diz_7z
 
 # ---------------------------------------------------------------------------------------
 # The command line: every option has a long name in --help; a wrong command line tests
