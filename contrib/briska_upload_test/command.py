@@ -9,10 +9,10 @@ import stat
 import sys
 import tempfile
 
-from . import formats, leftovers, plan as planning, unpack as unpacking
+from . import formats, game_files, leftovers, plan as planning, unpack as unpacking
 from .messages import (ME, STATUS_DAMAGED, STATUS_KEPT, VERSION, Finish, base_name, kept,
                        safe_file_name, shown)
-from .readers import list_entries
+from .readers import list_entries, plain_name_link
 from .records import (DEFAULT_TIME_LIMIT, DEFAULT_WAD_LIMIT, DIZ, Identity, Job, Options,
                       Upload)
 from .tools import describe, find_briska, find_tools
@@ -28,10 +28,11 @@ TIME_LIMIT_VARIABLE = "BRISKA_UPLOAD_TIME_LIMIT"
 def parse_arguments(argv):
     parser = argparse.ArgumentParser(
         prog=ME, allow_abbrev=False,
-        description="Describes the WAD in an uploaded archive, or a bare WAD, with briska.",
+        description="Describes an uploaded WAD, PK3 or PK7, or those in an uploaded archive, "
+        "with briska.",
         epilog="Status 1 means a damaged archive; every other case ends with status 0. "
-        f"{WAD_LIMIT_VARIABLE} sets the largest WAD unpacked (bytes, or with K, M or G; "
-        f"default 1G), {TIME_LIMIT_VARIABLE} the seconds each archiver may run (default "
+        f"{WAD_LIMIT_VARIABLE} sets the most bytes of game files unpacked (bytes, or with K, "
+        f"M or G; default 1G), {TIME_LIMIT_VARIABLE} the seconds each archiver may run (default "
         f"{DEFAULT_TIME_LIMIT}). See briska-upload-test(1).")
     parser.add_argument("upload", metavar="UPLOAD", help="the uploaded file")
     parser.add_argument("-d", "--description", metavar="FILE",
@@ -40,7 +41,7 @@ def parse_arguments(argv):
                         help="print the description on standard output as UTF-8 with LF "
                         "line ends, and change no file")
     parser.add_argument("-b", "--beside", action="store_true",
-                        help="for a bare WAD, also write FILE_ID.DIZ beside it")
+                        help="for a bare WAD, PK3 or PK7, also write FILE_ID.DIZ beside it")
     parser.add_argument("-C", "--directory", metavar="DIR",
                         help="UPLOAD is named relative to DIR")
     parser.add_argument("--delete-damaged", action="store_true",
@@ -112,7 +113,7 @@ def check_targets(upload, options):
             same = False
         if same:
             raise kept("the description file named is the upload itself; nothing tested")
-    if options.beside and upload.archive is None:
+    if options.beside and upload.bare():
         beside = os.path.join(upload.directory, DIZ)
         if upload.path == beside or os.path.lexists(beside) and os.path.samefile(
                 beside, upload.path):
@@ -123,12 +124,62 @@ def describe_wad(upload, options, tools, briska, private):
     """A bare WAD: briska describes it through a link in the private directory."""
     name = safe_file_name(upload.name)
     os.symlink(upload.path, os.path.join(private, name))
-    describe(tools, briska, private, name)
+    describe(tools, briska, private, [name])
     description = os.path.join(private, DIZ)
     if not os.path.isfile(description):
         raise kept("briska wrote no description, left alone")
     deliver(upload, options, description)
     return "described"
+
+
+def describe_game_archive(upload, options, tools, briska, private, entries):
+    """An upload the game loads as it is (a PK3, a PK7): briska describes it under its own
+    name in the private directory (a PK3 through a link, a PK7 as a ZIP of its files), and
+    only the description channels get the text; the upload is never written into."""
+    check_targets(upload, options)
+    planning.check_names(entries)
+    name = safe_file_name(upload.name)
+    if upload.game_file == "PK7":
+        game_files.as_zip(tools, entries, plain_name_link(upload, private, "7z"),
+                          os.path.join(private, name), os.path.join(private, b"pk7"),
+                          options.wad_limit)
+    else:
+        os.symlink(upload.path, os.path.join(private, name))
+    describe(tools, briska, private, [name])
+    description = os.path.join(private, DIZ)
+    if not os.path.isfile(description):
+        raise kept("briska wrote no description, left alone")
+    deliver(upload, options, description)
+    return f"{upload.game_file} described, left as it is"
+
+
+def described_files(tools, private, placed, limit):
+    """The unpacked game files ((entry, path) each) that briska describes, as game_files.choose
+    picks them by their bytes, and the paths it gets for them: a PK7 as a ZIP of its files
+    under the PK7's name. When none is a game file by its bytes, the first by name goes to
+    briska, which tells it is none."""
+    found = []
+    for entry, path in placed:
+        kind, maps = game_files.examine(os.path.join(private, path), base_name(entry.name),
+                                        limit)
+        found.append((entry.name, kind, maps, entry, path))
+    chosen = game_files.choose(found) or [found[0]]
+    paths = []
+    for _, kind, _, entry, path in chosen:
+        if kind == "pk7":
+            entries = game_files.pk7_entries(os.path.join(private, path))
+            if entries is None:
+                raise kept(f"cannot list {shown(entry.name)}, left as it is")
+            planning.check_names(entries)
+            folder = os.path.dirname(path)
+            converted = os.path.join(folder, b"zip", os.path.basename(path))
+            os.mkdir(os.path.join(private, folder, b"zip"))
+            game_files.as_zip(tools, entries, os.path.join(private, path),
+                              os.path.join(private, converted),
+                              os.path.join(private, folder, b"pk7"), limit)
+            path = converted
+        paths.append(path)
+    return [item[3] for item in chosen], paths
 
 
 def test_upload(upload, options, private):
@@ -150,10 +201,15 @@ def test_upload(upload, options, private):
     entries, listed_by_fallback = list_entries(upload, tools, private)
     if not entries:
         raise kept("holds no entries, left as it is")
+    if game_files.is_game_upload(upload, entries):
+        upload.game_file = upload.archive.loaded_as
+        return describe_game_archive(upload, options, tools, briska, private, entries)
     plan = planning.make_plan(upload, options, entries, listed_by_fallback)
-    wad_name = shown(plan.wad.name)
-    old_digest = unpacking.unpack(Job(upload, options, tools, plan, private))
-    describe(tools, briska, private, safe_file_name(plan.wad.name))
+    old_digest, placed = unpacking.unpack(Job(upload, options, tools, plan, private))
+    described, paths = described_files(tools, private, placed, options.wad_limit)
+    wad_name = shown(described[0].name) if len(described) == 1 else (
+        f"{len(described)} map WADs")
+    describe(tools, briska, private, paths)
     description = os.path.join(private, DIZ)
     if not os.path.isfile(description) or (old_digest is not None and unpacking.file_digest(
             description) == old_digest):
@@ -181,13 +237,13 @@ def channels(upload, options):
     said = []
     if options.description is not None:
         said.append("the description file")
-    if options.beside and upload.archive is None:
+    if options.beside and upload.bare():
         said.append("FILE_ID.DIZ beside it")
     if options.print_only:
         said.append("standard output")
     if said:
         return "; description in " + " and ".join(said)
-    if upload.archive is not None and upload.archive.writer is not None:
+    if not upload.bare() and upload.archive.writer is not None:
         return ""
     return "; no description channel asked for"
 

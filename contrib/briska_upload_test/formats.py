@@ -182,6 +182,9 @@ class ArchiveFormat:
     names_test: typing.Callable[[bytes], typing.Optional[str]] = lambda path: None
     # The reason the first reader cannot unpack this archive's data, or None.
     data_test: typing.Callable[[bytes], typing.Optional[str]] = lambda path: None
+    # What the game calls an archive of the format that it loads as it is (a mod: PK3, PK7),
+    # or None when the game loads none.
+    loaded_as: typing.Optional[str] = None
 
 
 # ---------------------------------------------------------------------------------------------
@@ -621,7 +624,8 @@ FORMATS = (
         second_readers=(Tester("unzip", unzip_test_argv, unzip_judge), SEVEN_ZIP_TESTER),
         fallback=SEVEN_ZIP_FALLBACK,
         writer=Writer("zip", b".zip", zip_write_argvs, updates_copy=False, prepare=unchanged,
-                      copies=zip_copies)),
+                      copies=zip_copies),
+        loaded_as="PK3"),
     ArchiveFormat(
         key="7z", label="7z", signatures=(SEVEN_ZIP_SIGNATURE,), extensions=(b".7z",),
         found_behind=sevenzip_behind, volume_test=no_volume,
@@ -629,7 +633,7 @@ FORMATS = (
         second_readers=(SEVEN_ZIP_TESTER,), fallback=SEVEN_ZIP_FALLBACK,
         writer=Writer("7z", b".7z", sevenzip_write_argvs, updates_copy=True,
                       prepare=drop_padding, copies=two_copies),
-        solid=True),
+        solid=True, loaded_as="PK7"),
     ArchiveFormat(
         key="rar", label="RAR", signatures=(b"Rar!\x1a\x07",), extensions=(b".rar",),
         piece_names=(rb"r\d{2}",), volume_test=rar_volume,

@@ -1,10 +1,12 @@
-"""The plan: which of an archive's entries is described and which FILE_ID.DIZ goes with it.
+"""The plan: which of an archive's entries are unpacked to be described and which FILE_ID.DIZ
+goes with them.
 
 make_plan() is the entry point: the entries as listed -> a Plan, or the run ends (names that
-would unpack outside their directory, links, encryption, no WAD)."""
+would unpack outside their directory, links, encryption, no WAD, PK3 or PK7)."""
 
-from .messages import kept, shown
-from .records import DIZ, Plan
+from .game_files import named_as_game_file
+from .messages import base_name, kept, shown
+from .records import DIZ, GAME_FILE_LIMIT, Plan
 
 
 def check_names(entries):
@@ -23,14 +25,18 @@ def check_names(entries):
 
 
 def make_plan(upload, options, entries, listed_by_fallback):
-    """The first WAD in byte order of the names, and the top-level FILE_ID.DIZ (any case; the
-    upper-case one first) with every other spelling of it."""
+    """Every WAD, PK3 and PK7 by its name (at any depth; their bytes decide later what each
+    is), and the top-level FILE_ID.DIZ (any case; the upper-case one first) with every other
+    spelling of it."""
     check_names(entries)
     files = [entry for entry in entries if entry.kind == "file" and not entry.name.endswith(b"/")]
-    wads = [entry for entry in files if entry.name.lower().endswith(b".wad")]
-    if not wads:
-        raise kept("holds no WAD file, left as it is")
-    wad = min(wads, key=lambda entry: entry.name)
+    game_files = sorted((entry for entry in files if named_as_game_file(base_name(entry.name))),
+                        key=lambda entry: entry.name)
+    if not game_files:
+        raise kept("holds no WAD, PK3 or PK7 file, left as it is")
+    if len(game_files) > GAME_FILE_LIMIT:
+        raise kept(f"holds more than {GAME_FILE_LIMIT} WAD, PK3 and PK7 files, more than the "
+                   "tester unpacks; left as it is")
     dizzes = sorted((entry for entry in files if entry.name.lower() == DIZ.lower()),
                     key=lambda entry: (entry.name != DIZ, entry.name))
     exact = sum(entry.name == DIZ for entry in dizzes)
@@ -39,7 +45,7 @@ def make_plan(upload, options, entries, listed_by_fallback):
     kept_back = None
     if writer is not None and not options.print_only:
         kept_back = why_kept_back(upload, writer, entries)
-    return Plan(entries=entries, wad=wad, diz=dizzes[0] if dizzes else None,
+    return Plan(entries=entries, game_files=game_files, diz=dizzes[0] if dizzes else None,
                 writes_back=writer is not None and not options.print_only and not kept_back,
                 kept_back=kept_back, replaced=replaced, listed_by_fallback=listed_by_fallback)
 

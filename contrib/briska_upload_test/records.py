@@ -10,6 +10,8 @@ DESCRIPTION_LIMIT = 1 << 20
 # More entries than this are not listed: a small archive of a million empty entries would
 # otherwise cost gigabytes of memory on every node that tests it.
 ENTRY_LIMIT = 65536
+# More game files than this in one archive are not unpacked: each is open while unpacked.
+GAME_FILE_LIMIT = 256
 CHUNK = 1 << 20
 
 
@@ -51,6 +53,14 @@ class Upload:
     archive: typing.Any = None
     # Other bytes (a self-extractor) lie before the archive.
     behind: bool = False
+    # What the game calls it ("PK3", "PK7") when it is an archive the game loads as it is: a
+    # game file, described like a bare WAD and never written into.
+    game_file: typing.Optional[str] = None
+
+    def bare(self):
+        """Whether the upload is itself the game file (a WAD, PK3 or PK7), not an archive
+        that holds one."""
+        return self.archive is None or self.game_file is not None
 
 
 @dataclasses.dataclass
@@ -67,7 +77,9 @@ class Entry:
 class Plan:
     """What is unpacked and what is written back."""
     entries: list
-    wad: Entry
+    # The WADs, PK3s and PK7s by their names, in byte order of the names: every one is
+    # unpacked, and their bytes tell which are described.
+    game_files: list
     diz: typing.Optional[Entry]   # the author's description unpacked with the WAD
     writes_back: bool
     # Why FILE_ID.DIZ is not put into an archive whose format has a writer, or None.

@@ -108,9 +108,10 @@ def find_briska():
     return os.path.abspath(os.fsencode(found)) if found else None
 
 
-def describe(tools, briska, private, wad_name):
-    """Runs briska on the WAD in the private directory; FILE_ID.DIZ there is its output."""
-    status, _ = run_tool(tools, [briska, b"./" + wad_name], private)
+def describe(tools, briska, private, names):
+    """Runs briska on the game files (paths in the private directory, in the order the game
+    loads them), which it describes as one add-on; FILE_ID.DIZ there is its output."""
+    status, _ = run_tool(tools, [briska, *(b"./" + name for name in names)], private)
     if status != 0:
         raise kept(f"briska ended with status {status}, left as it is")
 

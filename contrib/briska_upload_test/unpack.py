@@ -1,5 +1,7 @@
-"""Unpacking: the WAD and the author's FILE_ID.DIZ of the plan into the private directory,
-by the format's first reader, its fallback or its extractor, with every limit checked first."""
+"""Unpacking: the game files and the author's FILE_ID.DIZ of the plan into the private
+directory, by the format's first reader, its fallback or its extractor, with every limit
+checked first. Each game file goes into a folder of its own (game/N/, N its place in the plan),
+under its base name: two of one name in different folders stay apart."""
 
 import hashlib
 import os
@@ -22,25 +24,38 @@ def check_room(directory, needed, where):
         raise kept(f"not enough room in {where} ({needed} bytes needed), left as it is")
 
 
+GAME_FOLDER = b"game"
+
+
+def unpacked_path(number, entry):
+    """Where the plan's game file number lies, relative to the private directory."""
+    return os.path.join(GAME_FOLDER, str(number).encode(), safe_file_name(entry.name))
+
+
 def check_limits(job):
-    """Ends the run before anything is unpacked when the plan would pass a limit: the WAD's
-    size, the description's, the room on either file system, and for a solid archive what
-    lies before the entries."""
+    """Ends the run before anything is unpacked when the plan would pass a limit: the game
+    files' sizes (each, and all together), the description's, the room on either file system,
+    and for a solid archive what lies before the entries."""
     upload, plan, limit = job.upload, job.plan, job.options.wad_limit
-    wad, diz = plan.wad, plan.diz
-    if wad.size is not None and wad.size > limit:
-        raise kept(f"{shown(wad.name)} is {wad.size} bytes, over the limit of {limit}, "
-                   "left as it is")
+    game_files, diz = plan.game_files, plan.diz
+    for entry in game_files:
+        if entry.size is not None and entry.size > limit:
+            raise kept(f"{shown(entry.name)} is {entry.size} bytes, over the limit of {limit}, "
+                       "left as it is")
+    total = sum(entry.size or 0 for entry in game_files)
+    if total > limit:
+        raise kept(f"its {len(game_files)} WAD, PK3 and PK7 files are {total} bytes, over the "
+                   f"limit of {limit}, left as it is")
     if diz is not None and diz.size is not None and diz.size > DESCRIPTION_LIMIT:
         raise kept(f"{shown(diz.name)} is over {DESCRIPTION_LIMIT} bytes, left as it is")
-    needed = (wad.size or 0) + ((diz.size or 0) if diz else 0)
+    needed = total + ((diz.size or 0) if diz else 0)
     check_room(job.private, needed, "the temporary directory")
     if plan.writes_back:
         copies = upload.archive.writer.copies(plan.replaced)
         check_room(upload.directory, copies * upload.identity.size + DESCRIPTION_LIMIT,
                    "the upload's directory")
     if upload.archive.solid:
-        last = max(wad.index, diz.index if diz else -1)
+        last = max(max(entry.index for entry in game_files), diz.index if diz else -1)
         before = sum(entry.size or 0 for entry in plan.entries if entry.index < last)
         if before > limit:
             raise kept(f"{before} bytes lie before the WAD, over the limit of {limit}, "
@@ -48,12 +63,17 @@ def check_limits(job):
 
 
 def unpack(job):
-    """Writes the WAD and the author's description into the private directory; returns the
-    description's digest (None without one)."""
+    """Writes the game files and the author's description into the private directory; returns
+    the description's digest (None without one) and where each game file went: (entry, path
+    relative to the private directory), in the plan's order."""
     check_limits(job)
+    placed = [(entry, unpacked_path(number, entry))
+              for number, entry in enumerate(job.plan.game_files)]
+    for _, path in placed:
+        os.makedirs(os.path.join(job.private, os.path.dirname(path)))
     if job.upload.archive.extractor is not None:
-        return extractor_unpack(job, job.upload.archive.extractor)
-    return stream_unpack(job)
+        return extractor_unpack(job, job.upload.archive.extractor, placed), placed
+    return stream_unpack(job, placed), placed
 
 
 def whole_size(plan):
@@ -79,28 +99,31 @@ def check_one_of_its_name(job, tool, entry):
                    "left as it is")
 
 
-def extractor_entry(job, extractor, program, source, entry, file_name):
+def extractor_entry(job, extractor, program, source, entry, path):
+    """Unpacks one entry into the folder of path (relative to the private directory), under
+    path's name."""
     refused = extractor.refuses(entry.name)
     if refused:
         raise kept(f"{refused}, left as it is")
     check_one_of_its_name(job, extractor.tool, entry)
-    directory = job.private
+    directory = os.path.join(job.private, os.path.dirname(path))
     extractor_run(job, extractor, extractor.unpack_argv(program, source, entry.name), directory)
     unpacked = os.path.join(directory, base_name(entry.name))
     if os.path.islink(unpacked) or not os.path.isfile(unpacked) or os.path.getsize(
             unpacked) != entry.size:
         raise kept(f"{extractor.tool} did not unpack {shown(entry.name)}, left as it is")
-    if unpacked != os.path.join(directory, file_name):
-        os.rename(unpacked, os.path.join(directory, file_name))
+    if unpacked != os.path.join(job.private, path):
+        os.rename(unpacked, os.path.join(job.private, path))
 
 
-def extractor_unpack(job, extractor):
+def extractor_unpack(job, extractor, placed):
     program = job.tools.get(extractor.tool)
     if program is None:
         raise kept(f"{extractor.tool} not found, left as it is")
     plan = job.plan
     source = plain_name_link(job.upload, job.private, extractor.tool)
-    extractor_entry(job, extractor, program, source, plan.wad, safe_file_name(plan.wad.name))
+    for entry, path in placed:
+        extractor_entry(job, extractor, program, source, entry, path)
     digest = None
     if plan.diz is not None:
         extractor_entry(job, extractor, program, source, plan.diz, DIZ)
@@ -114,22 +137,23 @@ def extractor_unpack(job, extractor):
 # ---------------------------------------------------------------------------------------------
 # The first reader streams the entries out; the fallback takes over where it cannot.
 
-def stream_unpack(job):
+def stream_unpack(job, placed):
     upload, plan, limit = job.upload, job.plan, job.options.wad_limit
     archive_format = upload.archive
     unreadable = archive_format.data_test(upload.path)
     if unreadable:
         raise kept(f"cannot be read ({unreadable}), left as it is")
-    wad, diz = plan.wad, plan.diz
-    wad_file = os.path.join(job.private, safe_file_name(wad.name))
+    diz = plan.diz
     diz_file = os.path.join(job.private, DIZ)
     flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL
     targets = []
     try:
-        # Only the description's digest counts: none is kept of the WAD, on either path.
-        targets.append((wad, Target(os.open(wad_file, flags, 0o600), limit, None,
-                                    f"{shown(wad.name)} expands beyond the limit of {limit} "
-                                    "bytes, left as it is")))
+        # Only the description's digest counts: none is kept of a game file, on either path.
+        for entry, path in placed:
+            targets.append((entry, Target(
+                os.open(os.path.join(job.private, path), flags, 0o600), limit, None,
+                f"{shown(entry.name)} expands beyond the limit of {limit} bytes, left as it "
+                "is")))
         if diz is not None:
             targets.append((diz, Target(os.open(diz_file, flags, 0o644), DESCRIPTION_LIMIT,
                                         hashlib.sha256(), f"{shown(diz.name)} expands beyond "
@@ -151,7 +175,7 @@ def stream_unpack(job):
     finally:
         for _, target in targets:
             os.close(target.descriptor)
-    return targets[1][1].digest.digest() if diz is not None else None
+    return targets[-1][1].digest.digest() if diz is not None else None
 
 
 def fallback_unpack(job, fallback, targets):

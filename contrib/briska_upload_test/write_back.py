@@ -119,7 +119,7 @@ def deliver(upload, options, description_file):
         sys.stdout.buffer.flush()
     if options.description is not None:
         write_description_file(description_file, options.description)
-    if options.beside and upload.archive is None:
+    if options.beside and upload.bare():
         try:
             replace_file(os.path.join(upload.directory, DIZ), DIZ, copy_into(description_file),
                          0o644)

@@ -206,17 +206,32 @@ described_wad_alone() {
   (cd "$dir/src" && zip -q -X "$dir/upload/KEEP.ZIP" KEEP.WAD)
   doom2_description KEEP.WAD >"$dir/expected"
 }
-described_first_wad_in_name_order() {
-  doom1_wad "$dir/src/A.Wad"
-  doom2_wad "$dir/src/b.wad"
-  mkdir "$dir/src/maps" "$dir/src/sub"
-  doom2_wad "$dir/src/maps/0.wad"
+# resource_wad PATH: a WAD of music and graphics, without maps.
+resource_wad() { make_wad "$1" PWAD D_RUNNIN TITLEPIC; }
+# The WAD with maps, whatever its place among WADs without.
+described_wad_with_maps_among_resource_wads() {
+  resource_wad "$dir/src/A.Wad"
+  resource_wad "$dir/src/b.wad"
+  mkdir "$dir/src/levels" "$dir/src/sub"
+  doom1_wad "$dir/src/levels/0.wad"
   dos 'upper-case description' >"$dir/src/FILE_ID.DIZ"
   dos 'lower-case description' >"$dir/src/file_id.diz"
   dos 'not at the top' >"$dir/src/sub/file_id.diz"
-  (cd "$dir/src" && zip -q -X -D "$dir/upload/levels.zip" b.wad maps/0.wad A.Wad FILE_ID.DIZ \
+  (cd "$dir/src" && zip -q -X -D "$dir/upload/levels.zip" b.wad levels/0.wad A.Wad FILE_ID.DIZ \
     file_id.diz sub/file_id.diz)
-  { doom1_description A.WAD; separator; dos 'upper-case description'; } >"$dir/expected"
+  { doom1_description 0.WAD; separator; dos 'upper-case description'; } >"$dir/expected"
+}
+# No WAD with maps: the first in byte order of the names.
+described_first_wad_in_name_order() {
+  resource_wad "$dir/src/A.Wad"
+  resource_wad "$dir/src/b.wad"
+  mkdir "$dir/src/levels"
+  resource_wad "$dir/src/levels/0.wad"
+  (cd "$dir/src" && zip -q -X -D "$dir/upload/levels.zip" b.wad levels/0.wad A.Wad)
+  mkdir "$dir/src/expect"
+  cp "$dir/src/A.Wad" "$dir/src/expect/A.Wad"
+  (cd "$dir/src/expect" && "$briska" ./A.Wad >/dev/null)
+  mv "$dir/src/expect/FILE_ID.DIZ" "$dir/expected"
 }
 described_wad_in_directory() {
   mkdir -p "$dir/src/levels/[1]"
@@ -263,12 +278,12 @@ described_zip_deflate64() {
   { doom2_description KEEP.WAD; separator; dos 'sixty-four'; } >"$dir/expected"
 }
 described_7z() {
-  doom1_wad "$dir/src/E1.WAD"
+  resource_wad "$dir/src/E1.WAD"
   doom2_wad "$dir/src/KEEP.WAD"
   echo 'read me' >"$dir/src/readme.txt"
   dos 'seven levels' >"$dir/src/file_id.diz"
   (cd "$dir/src" && 7z a -bso0 -bsp0 "$dir/upload/LEVELS.7Z" KEEP.WAD E1.WAD readme.txt file_id.diz)
-  { doom1_description E1.WAD; separator; dos 'seven levels'; } >"$dir/expected"
+  { doom2_description KEEP.WAD; separator; dos 'seven levels'; } >"$dir/expected"
 }
 # 7z methods this libarchive lacks: 7z unpacks them.
 seven_zip_by_method() {
@@ -310,7 +325,8 @@ described_heretic() {
 described_cases=(
   "described_author_lowercase_diz|keep.zip|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_wad_alone|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
-  "described_first_wad_in_name_order|levels.zip|A.Wad FILE_ID.DIZ b.wad maps/0.wad sub/file_id.diz|A.Wad"
+  "described_wad_with_maps_among_resource_wads|levels.zip|A.Wad FILE_ID.DIZ b.wad levels/0.wad sub/file_id.diz|levels/0.wad"
+  "described_first_wad_in_name_order|levels.zip|A.Wad FILE_ID.DIZ b.wad levels/0.wad|A.Wad"
   "described_wad_in_directory|deep.zip|FILE_ID.DIZ levels/[1]/deep*.wad readme.txt|levels/[1]/deep*.wad"
   "described_zip_with_comment|noted.zip|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_zip_lzma_readme|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
@@ -319,7 +335,7 @@ described_cases=(
   "described_zip_stored|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_zip_xz|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_zip_deflate64|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
-  "described_7z|LEVELS.7Z|E1.WAD FILE_ID.DIZ KEEP.WAD readme.txt|E1.WAD"
+  "described_7z|LEVELS.7Z|E1.WAD FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
   "described_7z_arm64_filter|KEEP.7Z|FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
   "described_7z_deflate64|KEEP.7Z|FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
   "described_arj|KEEP.ARJ|FILE_ID.DIZ README.TXT maps/KEEP.WAD|maps/KEEP.WAD"
@@ -501,7 +517,7 @@ untouched_limit_not_a_size() { described_wad_alone && mv "$dir/upload/KEEP.ZIP" 
 
 # builder | upload | extra environment | what the tester says
 untouched_cases=(
-  "untouched_no_wad|TEXT.ZIP||holds no WAD file"
+  "untouched_no_wad|TEXT.ZIP||holds no WAD, PK3 or PK7 file"
   "untouched_empty_archive|TEXT.ZIP||"
   "untouched_entry_climbing_out|TEXT.ZIP||climbs out"
   "untouched_entry_climbing_out_later|TEXT.ZIP||climbs out"
@@ -665,7 +681,7 @@ rar_upload() {
 lha_upload() {
   mkdir "$dir/src/maps"
   doom1_wad "$dir/src/maps/E1.WAD"
-  doom2_wad "$dir/src/maps/Z.WAD"
+  resource_wad "$dir/src/maps/Z.WAD"
   make_archive lha "$dir/upload/KEEP.LZH" "MAPS\\Z.WAD=$dir/src/maps/Z.WAD" \
     "MAPS\\E1.WAD=$dir/src/maps/E1.WAD"
   doom1_description E1.WAD >"$dir/expected"
@@ -860,7 +876,7 @@ hostile_cases=(
   "upload_with_patterns|*?[k].zip||"
   "upload_with_command|\$(touch pwned).zip||"
   "upload_with_backquotes|\`touch pwned\`.zip||"
-  "entry_with_spaces|KEEP.ZIP|maps/my  keep.wad|"
+  "entry_with_spaces|KEEP.ZIP|levels/my  keep.wad|"
   "entry_with_newline|KEEP.ZIP|keep${nl}map.wad|"
   "entry_with_patterns|KEEP.ZIP|[a]*?.wad|"
   "entry_with_command|KEEP.ZIP|\$(touch pwned).wad|"
