@@ -18,6 +18,7 @@ from .records import (DEFAULT_TIME_LIMIT, DEFAULT_WAD_LIMIT, DIZ, Identity, Job,
 from .tools import describe, find_briska, find_tools
 from .write_back import check_unchanged, deliver, write_back
 
+NO_PREFIX = "--no-prefix"
 WAD_LIMIT_VARIABLE = "BRISKA_UPLOAD_WAD_LIMIT"
 TIME_LIMIT_VARIABLE = "BRISKA_UPLOAD_TIME_LIMIT"
 
@@ -46,6 +47,9 @@ def parse_arguments(argv):
                         help="UPLOAD is named relative to DIR")
     parser.add_argument("--delete-damaged", action="store_true",
                         help="delete a damaged archive (for boards that refuse a file so)")
+    parser.add_argument(NO_PREFIX, action="store_true",
+                        help=f"begin the line on standard error with the upload's name, not "
+                        f"with '{ME}: ' (for boards that put the tester's name before it)")
     parser.add_argument("--version", action="version", version=f"{ME} {VERSION}")
 
     def refuse(message):
@@ -283,6 +287,13 @@ def run(argv):
         return STATUS_KEPT, f"{label}: {error.strerror}, left as it is"
 
 
+def prefixed(argv):
+    """Whether the line begins with the tester's name: unless --no-prefix is among the options
+    (those before --), read so also when the rest of the command line is wrong."""
+    options = argv[:argv.index("--")] if "--" in argv else argv
+    return NO_PREFIX not in options
+
+
 def stop(signal_number, frame):
     raise kept(f"stopped by signal {signal_number}, left as it is")
 
@@ -299,5 +310,6 @@ def main():
         # A fault of the tester's own never gets an upload deleted.
         status, message = STATUS_KEPT, f"failed ({type(error).__name__}: {error}), left as it is"
     line = "".join(c if c.isprintable() else " " for c in message)
-    sys.stderr.write(f"{ME}: {line}\n")
+    prefix = f"{ME}: " if prefixed(sys.argv[1:]) else ""
+    sys.stderr.write(f"{prefix}{line}\n")
     return status

@@ -954,14 +954,17 @@ board_call() {
   status=$?
 }
 
-# Synchronet: "briska-upload-test --description=%s %f"; %f the upload's path, %s the node's
+# Synchronet: "briska-upload-test --no-prefix --description=%s %f"; %f the upload's path, %s the node's
 # sbbsfile.des; 0 keeps the upload, anything else deletes it; FILE_ID.DIZ is imported from
 # the archive afterwards.
 case_synchronet() {
 described_author_lowercase_diz
 mkdir "$dir/node1"
-board_call "$dir/node1" --description="$dir/node1/sbbsfile.des" "$dir/upload/keep.zip"
+board_call "$dir/node1" --no-prefix --description="$dir/node1/sbbsfile.des" "$dir/upload/keep.zip"
 expect_status 0
+# Synchronet puts the tester's name before the line: its log names the tester once.
+[[ "briska-upload-test: $(cat "$dir/err")" == "briska-upload-test: keep.zip: KEEP.WAD described in FILE_ID.DIZ; description in the description file" ]] ||
+  fail "Synchronet's log reads 'briska-upload-test: $(cat "$dir/err")'"
 expect_entry "$dir/upload/keep.zip" FILE_ID.DIZ "$dir/expected"
 expect_bytes sbbsfile.des "$dir/expected" "$dir/node1/sbbsfile.des"
 expect_left_clean keep.zip
@@ -1537,7 +1540,7 @@ run_case folder_named_file_id_diz_7z check_folder_named_file_id_diz folder_diz_7
 case_help() {
 call_tester -- --help
 expect_status 0
-for option in --description --print --beside --directory --delete-damaged --help; do
+for option in --description --print --beside --directory --delete-damaged --no-prefix --help; do
   grep -q -e "$option" "$dir/out" || fail "--help does not name $option"
 done
 }
@@ -1550,6 +1553,26 @@ check_wrong_command_line() {
 }
 for arguments in "" "--no-such-option KEEP.ZIP" "--descr=x KEEP.ZIP"; do
   run_case "wrong_command_line_${arguments%% *}" check_wrong_command_line "$arguments"
+done
+# The one line begins with the tester's name unless --no-prefix is among the options, also when
+# the rest of the command line is wrong.
+# case | arguments | the line
+line_cases=(
+  "line_with_the_name|../upload/KEEP.ZIP|briska-upload-test: KEEP.ZIP: KEEP.WAD described in FILE_ID.DIZ"
+  "line_without_the_name|--no-prefix ../upload/KEEP.ZIP|KEEP.ZIP: KEEP.WAD described in FILE_ID.DIZ"
+  "line_without_the_name_on_a_wrong_command_line|--no-prefix --no-such-option ../upload/KEEP.ZIP|unrecognized arguments: --no-such-option (try --help; nothing tested)"
+  "line_of_an_upload_named_like_the_option|-- --no-prefix|briska-upload-test: --no-prefix: not a readable file, left alone"
+)
+check_line() {
+  IFS='|' read -r _ arguments line <<<"$1"
+  described_wad_alone
+  # shellcheck disable=SC2086 # the words of the command line
+  call_tester -- $arguments
+  expect_status 0
+  expect_bytes "the line" <(printf '%s\n' "$line") "$dir/err"
+}
+for row in "${line_cases[@]}"; do
+  run_case "${row%%|*}" check_line "$row"
 done
 
 [[ $listing == yes ]] && exit 0

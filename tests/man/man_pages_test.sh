@@ -76,6 +76,7 @@ phrase_cases=(
   "briska-upload-test.1|--beside"
   "briska-upload-test.1|--directory=dir"
   "briska-upload-test.1|--delete-damaged"
+  "briska-upload-test.1|--no-prefix"
   "briska-upload-test.1|BRISKA_UPLOAD_WAD_LIMIT"
   "board-listing.1|from column 1 and the first line of its description from column 34"
   "board-listing.1|in code page 437 with CR LF line ends"
