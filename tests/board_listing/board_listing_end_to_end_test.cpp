@@ -98,7 +98,7 @@ std::vector<std::string> describedHereticWad(const std::string& wadName) {
   std::vector<std::string> lines = describedWad(
       wadName, {"E1M1"}, {},
       {{"M_HTIC", "title"}, {"MUS_E1M1", "music"}, {"GLDHIT", "sound"}, {"AMB11", "sound"}});
-  EXPECT_EQ(lines.size() >= 2 ? lines[1] : "", cp437("■ Version         : HERETIC")) << wadName;
+  EXPECT_EQ(lines.size() >= 2 ? lines[1] : "", listing_text::versionLine("HERETIC")) << wadName;
   return lines;
 }
 
@@ -606,7 +606,7 @@ TEST(BoardListingRealExport, EachConvertsAndQuillorTagsEachDescribedWadOnce) {
     std::vector<std::string> lines = dosTextLines(master);
     EXPECT_EQ(lines.size(), real.described) << real.path;
     for (const std::string& line : lines) {
-      EXPECT_EQ(line.substr(33, 19), cp437("■ WAD Filename    :")) << real.path << ": " << line;
+      EXPECT_EQ(line.substr(33, 20), listing_text::fileNameLine("")) << real.path << ": " << line;
     }
   }
 }

@@ -66,36 +66,23 @@ copy_tester() {
 make_archive() { python3 "$here/make_archive.py" "$@"; }
 
 # The description text, code page 437 with CR LF.
-G=$'\xFE'
 dos() { printf '%s\r\n' "$@"; }
 # A WAD with MAP01, four player starts and four deathmatch starts.
 doom2_wad() { make_wad "$1" PWAD MAP01 THINGS:1,2,3,4,11,11,11,11; }
 doom2_description() {
-  dos "$G WAD Filename    : $1" "$G Version         : DOOM ][" \
-    "$G Deathmatch Play : Yes, 4 starts" "$G Cooperative     : Yes" \
-    "$G New Music       : No" "$G New Sounds      : No" "$G Replaces        : > MAP01 " \
-    "$G Player: 1"$'\xF9[\xFB]'" 2"$'\xF9[\xFB]'" 3"$'\xF9[\xFB]'" 4"$'\xF9[\xFB]' \
-    "$G Described by BRISKA v1.1b"
+  briska_description "$1" deathmatch="Yes, 4 starts" cooperative=Yes levels="MAP01 " players=1234
 }
 # A WAD with E1M1 and a start for player 1 only.
 doom1_wad() { make_wad "$1" PWAD E1M1 THINGS:1; }
-doom1_description() {
-  dos "$G WAD Filename    : $1" "$G Version         : DOOM I" "$G Deathmatch Play : No" \
-    "$G Cooperative     : No" "$G New Music       : No" "$G New Sounds      : No" \
-    "$G Replaces        : E1M1 " "$G Player: 1"$'\xF9[\xFB] 2\xF9[ ] 3\xF9[ ] 4\xF9[ ]' \
-    "$G Described by BRISKA v1.1b"
-}
+doom1_description() { briska_description "$1" version="DOOM I" episodes="E1M1 " players=1; }
 # A Heretic WAD: E1M1 with starts for players 1 and 2, four deathmatch starts and a Sabreclaw,
 # Heretic's menu title, one of its music lumps and one of its sounds.
 heretic_wad() { make_wad "$1" PWAD E1M1 THINGS:1,2,11,11,11,11,90 M_HTIC MUS_E1M1 GLDHIT; }
 heretic_description() {
-  dos "$G WAD Filename    : $1" "$G Version         : HERETIC" \
-    "$G Deathmatch Play : Yes, 4 starts" "$G Cooperative     : No" \
-    "$G New Music       : Yes, 1 new" "$G New Sounds      : Yes, 1 new" \
-    "$G Replaces        : E1M1 " "$G Player: 1"$'\xF9[\xFB] 2\xF9[\xFB] 3\xF9[ ] 4\xF9[ ]' \
-    "$G Described by BRISKA v1.1b"
+  briska_description "$1" version=HERETIC deathmatch="Yes, 4 starts" music="Yes, 1 new" \
+    sounds="Yes, 1 new" episodes="E1M1 " players=12
 }
-separator() { dos $'\xC4\xC4Original DIZ:'"$(printf '\xC4%.0s' {1..19})"; }
+separator() { description_separator; }
 
 # new_case NAME: a fresh board directory (the tester's working directory), upload directory,
 # source directory for the archive's files, and TMPDIR.

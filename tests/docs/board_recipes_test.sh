@@ -41,10 +41,9 @@ dos() {
   local text
   for text; do printf '%s\r\n' "$text"; done
 }
-sq=$'\xFE'
 listing() {
-  dos "Files in this area" "$(printf '%-33s%s' KEEP.ZIP "$sq WAD Filename    : KEEP.WAD")" \
-    "$(printf '%33s%s' '' "$sq Version         : DOOM ][")"
+  dos "Files in this area" "$(printf '%-33s%s' KEEP.ZIP "$(description_line name KEEP.WAD)")" \
+    "$(printf '%33s%s' '' "$(description_line version "DOOM ][")")"
 }
 
 # Runs the recipe in a fresh board whose file area holds yesterday's file_id.diz and whose

@@ -100,19 +100,11 @@ same_names_as_before() {
   cmp -s "$out/before" "$out/after" || fail "the directory changed: $(cat "$out/after")"
 }
 
-sq=$'\xFE'         # the square bullet of code page 437
-rule=$'\xC4'       # the horizontal line of code page 437
+sq=$'\xFE' # the square bullet of code page 437
 
 banner() { dos "$sq BRISKA v1.1b.  WAD description generator"; }
-separator() {
-  dos "${rule}${rule}Original DIZ:${rule}${rule}${rule}${rule}${rule}${rule}${rule}${rule}${rule}${rule}${rule}${rule}${rule}${rule}${rule}${rule}${rule}${rule}${rule}"
-}
 # The description of E.WAD, a WAD of no lumps.
-empty_wad_description() {
-  dos "$sq WAD Filename    : E.WAD" "$sq Version         : DOOM I" \
-    "$sq                   DOOM ][" "$sq New Music       : No" "$sq New Sounds      : No" \
-    "$sq Described by BRISKA v1.1b"
-}
+empty_wad_description() { briska_description E.WAD version="DOOM I|DOOM ]["; }
 # A WAD of no lumps: the signature, no entries, the directory right after the header.
 empty_wad() { printf 'PWAD\0\0\0\0\x0C\0\0\0'; }
 author_text() { dos "E - an empty WAD, uploaded with its own description." "By the author."; }
@@ -128,7 +120,7 @@ if new_disk "$board"; then
   author_text >"$board/FILE_ID.DIZ"
   author_text >"$out/earlier.diz"
   run_on_full_disk 255 "$board" "$briska" E.WAD
-  { banner; dos ""; empty_wad_description; dos ""; separator; author_text
+  { banner; dos ""; empty_wad_description; dos ""; description_separator; author_text
     dos "Could not write BRISKA.TMP!"; } >"$out/expected-console"
   same_bytes "$out/console" "$out/expected-console" "console"
   same_bytes "$board/FILE_ID.DIZ" "$out/earlier.diz" "FILE_ID.DIZ"
@@ -149,8 +141,10 @@ if new_disk "$board"; then
 fi
 
 # The listing entry of KEEP.ZIP, a Doom II WAD, and its master-list line.
-keep_first=$(printf '%-33s%s' KEEP.ZIP "$sq WAD Filename    : KEEP.WAD")
-listing() { dos "Files in this area" "$keep_first" "$(printf '%33s%s' '' "$sq Version         : DOOM ][")"; }
+keep_first=$(printf '%-33s%s' KEEP.ZIP "$(description_line name KEEP.WAD)")
+listing() {
+  dos "Files in this area" "$keep_first" "$(printf '%33s%s' '' "$(description_line version "DOOM ][")")"
+}
 master_line() { dos "$(printf '%-66s%-13s' "$keep_first" '[DOOM 2]')"; }
 
 # The console text up to the scan, for destination $1 and the one listing $2.

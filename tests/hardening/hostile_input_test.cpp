@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/description_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wad_builder.h"
@@ -24,6 +25,7 @@ using listing_text::listDat;
 using listing_text::listDescription;
 
 using test_support::cp437;
+using test_support::Description;
 using test_support::directoryNames;
 using test_support::dosLines;
 using test_support::exists;
@@ -51,9 +53,7 @@ RunResult runBriska(const std::string& wad, const std::string& directory) {
 }
 
 const std::string kBanner = cp437("■ BRISKA v1.1b.  WAD description generator\r\n");
-const std::string kSeparator = cp437("──Original DIZ:───────────────────\r\n");
-
-std::string lines(const std::vector<std::string>& text) { return cp437(dosLines(text)); }
+const std::string kSeparator = test_support::separatorText();
 
 // The console of a successful briska run.
 std::string briskaConsole(const std::string& generated, const std::string& carried = "") {
@@ -62,9 +62,7 @@ std::string briskaConsole(const std::string& generated, const std::string& carri
 
 // The description of a WAD whose directory names no map, music or sound.
 std::string nothingFoundDescription(const std::string& shownName) {
-  return lines({"■ WAD Filename    : " + shownName, "■ Version         : DOOM I",
-                "■                   DOOM ][", "■ New Music       : No", "■ New Sounds      : No",
-                "■ Described by BRISKA v1.1b"});
+  return Description(shownName).version("DOOM I", "DOOM ][").text();
 }
 
 // `count` bytes cycling through the printable ASCII characters: no line end, no Ctrl-Z and
@@ -158,31 +156,27 @@ TEST(HostileInput, AThingsEntryClaimingFourGigabytesCountsTheRecordsInTheFile) {
   struct Case {
     const char* what;
     uint32_t offset;
-    std::vector<std::string> body;  // the lines between the name line and the trailer
+    std::string generated;
   } cases[] = {
-      {"starting inside the file",
-       thingsOffset,
-       {"■ Version         : DOOM ][", "■ Deathmatch Play : Yes, 5 starts",
-        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
-        "■ Replaces        : > MAP01 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
-      {"starting past the end of the file",
-       0xFFFFFFF0,
-       {"■ Version         : DOOM ][", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 ",
-        "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+      {"starting inside the file", thingsOffset,
+       Description("T.WAD")
+           .deathmatch("Yes, 5 starts")
+           .cooperative("Yes")
+           .levels({"MAP01 "})
+           .players("1234")
+           .text()},
+      {"starting past the end of the file", 0xFFFFFFF0,
+       Description("T.WAD").levels({"MAP01 "}).text()},
   };
   for (const Case& c : cases) {
     ScratchDirectory board;
     writeFile(board.file("T.WAD"), wadHeader(2, 12) + directoryEntry(0, 0, "MAP01") +
                                        directoryEntry(c.offset, 0xFFFFFFFF, "THINGS") + things);
     RunResult result = runBriska("T.WAD", board.path);
-    std::vector<std::string> all = {"■ WAD Filename    : T.WAD"};
-    all.insert(all.end(), c.body.begin(), c.body.end());
-    all.push_back("■ Described by BRISKA v1.1b");
     EXPECT_FALSE(result.timedOut) << c.what;
     EXPECT_EQ(result.status, 0) << c.what;
-    EXPECT_EQ(readFile(board.file("FILE_ID.DIZ")), lines(all)) << c.what;
-    EXPECT_EQ(result.output, briskaConsole(lines(all))) << c.what;
+    EXPECT_EQ(readFile(board.file("FILE_ID.DIZ")), c.generated) << c.what;
+    EXPECT_EQ(result.output, briskaConsole(c.generated)) << c.what;
   }
 }
 
@@ -206,10 +200,7 @@ TEST(HostileInput, MapsThatShareTheirThingsAreReadWithinTheFilesSize) {
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(board.file("FILE_ID.DIZ")),
-            lines({"■ WAD Filename    : SHARED.WAD", "■ Version         : HERETIC",
-                   "■ Deathmatch Play : No", "■ Cooperative     : No", "■ New Music       : No",
-                   "■ New Sounds      : No", "■ Replaces        : E1M1 ",
-                   "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]", "■ Described by BRISKA v1.1b"}));
+            Description("SHARED.WAD").version("HERETIC").episodes({"E1M1 "}).text());
   if (run.bytesRead >= 0) {
     // The directory, the census map, twice the file for the maps before it, and what the
     // loader and the libraries read (Wine's take a megabyte or more).

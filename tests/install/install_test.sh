@@ -100,7 +100,8 @@ for row in "${install_modes[@]}"; do
   python3 "$source/tests/contrib/make_wad.py" "$work/KEEP.WAD" PWAD MAP01 THINGS:1
   (cd "$work" && "$prefix/bin/briska" KEEP.WAD </dev/null >/dev/null) || fail "briska KEEP.WAD failed"
   second_line=$(sed -n 2p "$work/FILE_ID.DIZ" 2>/dev/null)
-  [[ $second_line == $'\xFE Version         : DOOM ][\r' ]] || fail "FILE_ID.DIZ has '$second_line' on line 2"
+  [[ $second_line == "$(description_line version "DOOM ][")"$'\r' ]] ||
+    fail "FILE_ID.DIZ has '$second_line' on line 2"
 
   # man finds the installed pages by name and renders them without a warning.
   for page in briska quillor briska-upload-test board-listing; do

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/description_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/shared_data.h"
 #include "tests/support/test_files.h"
@@ -20,6 +20,9 @@
 namespace {
 
 using test_support::cp437;
+using test_support::Description;
+using test_support::DescriptionLine;
+using test_support::descriptionLine;
 using test_support::directoryNames;
 using test_support::exists;
 using test_support::finishProgram;
@@ -33,13 +36,7 @@ using test_support::thingsLump;
 using test_support::writeFile;
 
 const std::string kBanner = cp437("■ BRISKA v1.1b.  WAD description generator\r\n");
-const std::string kTrailer = cp437("■ Described by BRISKA v1.1b\r\n");
-const std::string kSeparator = cp437("──Original DIZ:───────────────────\r\n");
-
-// DOS text lines, with the glyph stand-ins turned into their code page 437 bytes.
-std::string lines(const std::vector<std::string>& text) {
-  return cp437(test_support::dosLines(text));
-}
+const std::string kSeparator = test_support::separatorText();
 
 // The console of a successful run: the banner, an empty line, the generated block, an empty
 // line, then what was carried over.
@@ -73,17 +70,13 @@ std::string keepWad() {
                                  {"D_STALKS", "mus"}});
 }
 
-const std::string kKeepGenerated = lines({
-    "■ WAD Filename    : KEEP.WAD",
-    "■ Version         : DOOM ][",
-    "■ Deathmatch Play : Yes, 6 starts",
-    "■ Cooperative     : Yes",
-    "■ New Music       : Yes, 2 new",
-    "■ New Sounds      : No",
-    "■ Replaces        : > MAP01 ",
-    "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]",
-    "■ Described by BRISKA v1.1b",
-});
+const std::string kKeepGenerated = Description("KEEP.WAD")
+                                       .deathmatch("Yes, 6 starts")
+                                       .cooperative("Yes")
+                                       .music("Yes, 2 new")
+                                       .levels({"MAP01 "})
+                                       .players("1234")
+                                       .text();
 
 const std::string kAuthorText =
     "KEEP - a small keep for two to four players.\r\nBy the author.\r\n";
@@ -94,20 +87,7 @@ TEST(Briska, DescribesTheRoadExampleAndKeepsTheAuthorsDescription) {
   writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
   RunResult result = briska.run({"KEEP.WAD"});
   EXPECT_EQ(result.status, 0);
-  std::string expectedFile =
-      "\xFE WAD Filename    : KEEP.WAD\r\n"
-      "\xFE Version         : DOOM ][\r\n"
-      "\xFE Deathmatch Play : Yes, 6 starts\r\n"
-      "\xFE Cooperative     : Yes\r\n"
-      "\xFE New Music       : Yes, 2 new\r\n"
-      "\xFE New Sounds      : No\r\n"
-      "\xFE Replaces        : > MAP01 \r\n"
-      "\xFE Player: 1\xF9[\xFB] 2\xF9[\xFB] 3\xF9[\xFB] 4\xF9[\xFB]\r\n"
-      "\xFE Described by BRISKA v1.1b\r\n"
-      "\xC4\xC4Original DIZ:\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-      "\xC4\xC4\r\n"
-      "KEEP - a small keep for two to four players.\r\n"
-      "By the author.\r\n";
+  const std::string expectedFile = kKeepGenerated + kSeparator + kAuthorText;
   EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), expectedFile);
   EXPECT_EQ(result.output, console(kKeepGenerated, kSeparator + kAuthorText));
   EXPECT_EQ(directoryNames(briska.directory.path),
@@ -187,14 +167,14 @@ TEST(Briska, ShowsTheFileNamePartOfAnyPath) {
     RunResult result = briska.run({c.path});
     EXPECT_EQ(result.status, 0) << c.path;
     EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")).substr(0, 22 + c.shown.size()),
-              cp437("■ WAD Filename    : " + c.shown + "\r\n"))
+              cp437(descriptionLine(DescriptionLine::name, c.shown) + "\r\n"))
         << c.path;
   }
   Briska absolute;
   writeFile(absolute.file("keep.wad"), test_support::buildWad({}));
   RunResult result = absolute.run({absolute.file("keep.wad")});
   EXPECT_EQ(readFile(absolute.file("FILE_ID.DIZ")).substr(0, 30),
-            cp437("■ WAD Filename    : KEEP.WAD\r\n"));
+            cp437(descriptionLine(DescriptionLine::name, "KEEP.WAD") + "\r\n"));
 }
 
 std::vector<Lump> withThings(std::vector<Lump> lumps, const std::vector<uint16_t>& types) {
@@ -218,27 +198,22 @@ std::vector<std::string> levelNames(int first, int last) {
   return names;
 }
 
-// A WAD made of `lumps`, and the lines of its description between the name line and the
-// trailer.
+// A WAD made of `lumps`, and its description.
 struct DescriptionCase {
   const char* what;
   std::vector<Lump> lumps;
-  std::vector<std::string> body;
+  Description expected;
 };
 
-// Runs briska on W.WAD made of each case's lumps and checks the file and the console: the name
-// line, the case's body, the trailer.
+// Runs briska on W.WAD made of each case's lumps and checks the file and the console.
 void expectDescriptions(const std::vector<DescriptionCase>& cases) {
   for (const DescriptionCase& c : cases) {
     Briska briska;
     writeFile(briska.file("W.WAD"), test_support::buildWad(c.lumps));
     RunResult result = briska.run({"W.WAD"});
-    std::vector<std::string> all = {"■ WAD Filename    : W.WAD"};
-    all.insert(all.end(), c.body.begin(), c.body.end());
-    all.push_back("■ Described by BRISKA v1.1b");
     EXPECT_EQ(result.status, 0) << c.what;
-    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), lines(all)) << c.what;
-    EXPECT_EQ(result.output, console(lines(all))) << c.what;
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), c.expected.text()) << c.what;
+    EXPECT_EQ(result.output, console(c.expected.text())) << c.what;
   }
 }
 
@@ -246,73 +221,48 @@ TEST(Briska, WritesTheLinesThatTheSurveyCalledFor) {
   std::vector<Lump> manySounds(256, Lump{"DSBOOM", ""});
   manySounds.push_back({"MAP01", ""});
   expectDescriptions({
-      {"no map markers",
-       markers({"D_DOOM", "DSPISTOL", "DS"}),
-       {"■ Version         : DOOM I", "■                   DOOM ][",
-        "■ New Music       : Yes, 1 new", "■ New Sounds      : Yes, 2 new"}},
-      {"both games, no things",
-       markers({"E1M1", "MAP01"}),
-       {"■ Version         : DOOM I", "■                   DOOM ][", "■ Deathmatch Play : No",
-        "■ Cooperative     : No", "■ New Music       : No", "■ New Sounds      : No",
-        "■ Replaces        : E1M1 ", "■ Replaces        : > MAP01 ",
-        "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
-      {"three deathmatch starts",
-       withThings(markers({"E1M1"}), {11, 11, 11, 2}),
-       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 ",
-        "■ Player: 1∙[ ] 2∙[√] 3∙[ ] 4∙[ ]"}},
+      {"no map markers", markers({"D_DOOM", "DSPISTOL", "DS"}),
+       Description("W.WAD").version("DOOM I", "DOOM ][").music("Yes, 1 new").sounds("Yes, 2 new")},
+      {"both games, no things", markers({"E1M1", "MAP01"}),
+       Description("W.WAD").version("DOOM I", "DOOM ][").episodes({"E1M1 "}).levels({"MAP01 "})},
+      {"three deathmatch starts", withThings(markers({"E1M1"}), {11, 11, 11, 2}),
+       Description("W.WAD").version("DOOM I").episodes({"E1M1 "}).players("2")},
       {"four starts of player 1 and four deathmatch starts",
        withThings(markers({"MAP01"}), {1, 1, 1, 1, 11, 11, 11, 11}),
-       {"■ Version         : DOOM ][", "■ Deathmatch Play : Yes, 4 starts",
-        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
-        "■ Replaces        : > MAP01 ", "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+       Description("W.WAD")
+           .deathmatch("Yes, 4 starts")
+           .cooperative("Yes")
+           .levels({"MAP01 "})
+           .players("1")},
       {"256 deathmatch starts and 256 sounds",
        withThings(manySounds, std::vector<uint16_t>(256, 11)),
-       {"■ Version         : DOOM ][", "■ Deathmatch Play : Yes, 256 starts",
-        "■ Cooperative     : No", "■ New Music       : No", "■ New Sounds      : Yes, 256 new",
-        "■ Replaces        : > MAP01 ", "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
-      {"nine episode maps",
-       markers(episodeNames(0, 8)),
-       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 E1M2 E1M3 ",
-        "■ >> E1M4 E1M5 E1M6 E1M7 E1M8 E1M9 ", "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
-      {"all 27 episode maps",
-       markers(episodeNames(0, 26)),
-       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 E1M2 E1M3 ",
-        "■ >> E1M4 E1M5 E1M6 E1M7 E1M8 E1M9 ", "■ >> E2M1 E2M2 E2M3 E2M4 E2M5 E2M6 ",
-        "■ >> E2M7 E2M8 E2M9 E3M1 E3M2 E3M3 ", "■ >> E3M4 E3M5 E3M6 E3M7 E3M8 E3M9 ",
-        "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
-      {"six level maps",
-       markers(levelNames(1, 6)),
-       {"■ Version         : DOOM ][", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 MAP02 ",
-        "■ > MAP03 MAP04 MAP05 MAP06 ", "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
-      {"all 32 level maps",
-       markers(levelNames(1, 32)),
-       {"■ Version         : DOOM ][", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 MAP02 ",
-        "■ > MAP03 MAP04 MAP05 MAP06 MAP07 ", "■ > MAP08 MAP09 MAP10 MAP11 MAP12 ",
-        "■ > MAP13 MAP14 MAP15 MAP16 MAP17 ", "■ > MAP18 MAP19 MAP20 MAP21 MAP22 ",
-        "■ > MAP23 MAP24 MAP25 MAP26 MAP27 ", "■ > MAP28 MAP29 MAP30 MAP31 MAP32 ",
-        "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
-      {"markers in marker order, each once",
-       markers({"MAP03", "MAP01", "MAP01", "E2M1", "E1M2"}),
-       {"■ Version         : DOOM I", "■                   DOOM ][", "■ Deathmatch Play : No",
-        "■ Cooperative     : No", "■ New Music       : No", "■ New Sounds      : No",
-        "■ Replaces        : E1M2 E2M1 ", "■ Replaces        : > MAP01 MAP03 ",
-        "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+       Description("W.WAD")
+           .deathmatch("Yes, 256 starts")
+           .sounds("Yes, 256 new")
+           .levels({"MAP01 "})},
+      {"nine episode maps", markers(episodeNames(0, 8)),
+       Description("W.WAD").version("DOOM I").episodes(
+           {"E1M1 E1M2 E1M3 ", "E1M4 E1M5 E1M6 E1M7 E1M8 E1M9 "})},
+      {"all 27 episode maps", markers(episodeNames(0, 26)),
+       Description("W.WAD").version("DOOM I").episodes(
+           {"E1M1 E1M2 E1M3 ", "E1M4 E1M5 E1M6 E1M7 E1M8 E1M9 ", "E2M1 E2M2 E2M3 E2M4 E2M5 E2M6 ",
+            "E2M7 E2M8 E2M9 E3M1 E3M2 E3M3 ", "E3M4 E3M5 E3M6 E3M7 E3M8 E3M9 "})},
+      {"six level maps", markers(levelNames(1, 6)),
+       Description("W.WAD").levels({"MAP01 MAP02 ", "MAP03 MAP04 MAP05 MAP06 "})},
+      {"all 32 level maps", markers(levelNames(1, 32)),
+       Description("W.WAD").levels(
+           {"MAP01 MAP02 ", "MAP03 MAP04 MAP05 MAP06 MAP07 ", "MAP08 MAP09 MAP10 MAP11 MAP12 ",
+            "MAP13 MAP14 MAP15 MAP16 MAP17 ", "MAP18 MAP19 MAP20 MAP21 MAP22 ",
+            "MAP23 MAP24 MAP25 MAP26 MAP27 ", "MAP28 MAP29 MAP30 MAP31 MAP32 "})},
+      {"markers in marker order, each once", markers({"MAP03", "MAP01", "MAP01", "E2M1", "E1M2"}),
+       Description("W.WAD")
+           .version("DOOM I", "DOOM ][")
+           .episodes({"E1M2 E2M1 "})
+           .levels({"MAP01 MAP03 "})},
   });
 }
 
-const std::string kEmptyWadGenerated = lines({
-    "■ WAD Filename    : E.WAD",
-    "■ Version         : DOOM I",
-    "■                   DOOM ][",
-    "■ New Music       : No",
-    "■ New Sounds      : No",
-    "■ Described by BRISKA v1.1b",
-});
+const std::string kEmptyWadGenerated = Description("E.WAD").version("DOOM I", "DOOM ][").text();
 
 // A scratch directory with E.WAD, a WAD without maps, music or sounds.
 struct EmptyWadBriska : Briska {
@@ -503,48 +453,40 @@ TEST(Briska, AClosedConsoleDoesNotStopTheFileWork) {
 
 // The full description of each WAD of Debian's freedoom and freedm packages.
 TEST(Briska, DescribesTheFreedoomWadsExactly) {
-  const std::string doom2Lines = lines({
-      "■ Version         : DOOM ][",
-      "■ Deathmatch Play : Yes, 8 starts",
-      "■ Cooperative     : Yes",
-      "■ New Music       : Yes, 35 new",
-      "■ New Sounds      : Yes, 107 new",
-      "■ Replaces        : > MAP01 MAP02 ",
-      "■ > MAP03 MAP04 MAP05 MAP06 MAP07 ",
-      "■ > MAP08 MAP09 MAP10 MAP11 MAP12 ",
-      "■ > MAP13 MAP14 MAP15 MAP16 MAP17 ",
-      "■ > MAP18 MAP19 MAP20 MAP21 MAP22 ",
-      "■ > MAP23 MAP24 MAP25 MAP26 MAP27 ",
-      "■ > MAP28 MAP29 MAP30 MAP31 MAP32 ",
-      "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]",
-      "■ Described by BRISKA v1.1b",
-  });
+  // Each a Doom II WAD of all 32 level maps, 35 music lumps and 107 sounds.
+  const auto doom2 = [](const std::string& name) {
+    return Description(name)
+        .deathmatch("Yes, 8 starts")
+        .cooperative("Yes")
+        .music("Yes, 35 new")
+        .sounds("Yes, 107 new")
+        .levels({"MAP01 MAP02 ", "MAP03 MAP04 MAP05 MAP06 MAP07 ", "MAP08 MAP09 MAP10 MAP11 MAP12 ",
+                 "MAP13 MAP14 MAP15 MAP16 MAP17 ", "MAP18 MAP19 MAP20 MAP21 MAP22 ",
+                 "MAP23 MAP24 MAP25 MAP26 MAP27 ", "MAP28 MAP29 MAP30 MAP31 MAP32 "})
+        .players("1234")
+        .text();
+  };
   struct Case {
     std::string path;
     std::string generated;
   } cases[] = {
       // Ultimate Doom's four episodes, 32 stock music lumps (D_BUNNY among them), and the 16
       // deathmatch starts of E4M9, the last map.
-      {"/usr/share/games/doom/freedoom1.wad", lines({
-                                                  "■ WAD Filename    : FREEDOOM1.WAD",
-                                                  "■ Version         : DOOM I",
-                                                  "■ Deathmatch Play : Yes, 16 starts",
-                                                  "■ Cooperative     : Yes",
-                                                  "■ New Music       : Yes, 32 new",
-                                                  "■ New Sounds      : Yes, 67 new",
-                                                  "■ Replaces        : E1M1 E1M2 E1M3 ",
-                                                  "■ >> E1M4 E1M5 E1M6 E1M7 E1M8 E1M9 ",
-                                                  "■ >> E2M1 E2M2 E2M3 E2M4 E2M5 E2M6 ",
-                                                  "■ >> E2M7 E2M8 E2M9 E3M1 E3M2 E3M3 ",
-                                                  "■ >> E3M4 E3M5 E3M6 E3M7 E3M8 E3M9 ",
-                                                  "■ >> E4M1 E4M2 E4M3 E4M4 E4M5 E4M6 ",
-                                                  "■ >> E4M7 E4M8 E4M9 ",
-                                                  "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]",
-                                                  "■ Described by BRISKA v1.1b",
-                                              })},
-      {"/usr/share/games/doom/freedoom2.wad",
-       lines({"■ WAD Filename    : FREEDOOM2.WAD"}) + doom2Lines},
-      {"/usr/share/games/doom/freedm.wad", lines({"■ WAD Filename    : FREEDM.WAD"}) + doom2Lines},
+      {"/usr/share/games/doom/freedoom1.wad",
+       Description("FREEDOOM1.WAD")
+           .version("DOOM I")
+           .deathmatch("Yes, 16 starts")
+           .cooperative("Yes")
+           .music("Yes, 32 new")
+           .sounds("Yes, 67 new")
+           .episodes({"E1M1 E1M2 E1M3 ", "E1M4 E1M5 E1M6 E1M7 E1M8 E1M9 ",
+                      "E2M1 E2M2 E2M3 E2M4 E2M5 E2M6 ", "E2M7 E2M8 E2M9 E3M1 E3M2 E3M3 ",
+                      "E3M4 E3M5 E3M6 E3M7 E3M8 E3M9 ", "E4M1 E4M2 E4M3 E4M4 E4M5 E4M6 ",
+                      "E4M7 E4M8 E4M9 "})
+           .players("1234")
+           .text()},
+      {"/usr/share/games/doom/freedoom2.wad", doom2("FREEDOOM2.WAD")},
+      {"/usr/share/games/doom/freedm.wad", doom2("FREEDM.WAD")},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(exists(c.path)) << c.path << ": bash tests/install-packages.sh installs it";
@@ -596,32 +538,33 @@ TEST(Briska, DescribesHereticHexenAndUdmfMaps) {
         {"GLDHIT", "snd"},
         {"AMB11", "snd"},
         {"RAMPHIT", "snd"}},
-       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 5 starts",
-        "■ Cooperative     : No", "■ New Music       : Yes, 2 new",
-        "■ New Sounds      : Yes, 3 new", "■ Replaces        : E1M1 E4M1 E6M3 ",
-        "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[ ]"}},
+       Description("W.WAD")
+           .version("HERETIC")
+           .deathmatch("Yes, 5 starts")
+           .music("Yes, 2 new")
+           .sounds("Yes, 3 new")
+           .episodes({"E1M1 E4M1 E6M3 "})
+           .players("123")},
       {"a Heretic WAD known by its things alone",
        {{"E2M1", ""}, {"THINGS", thingsLump({1, 1200, 11})}},
-       {"■ Version         : HERETIC", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E2M1 ",
-        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+       Description("W.WAD").version("HERETIC").episodes({"E2M1 "}).players("1")},
       {"a map in Hexen format",
        {{"MAP01", ""},
         {"THINGS", hexenThingsLump({1, 2, 3, 4, 9100, 9101, 11, 11, 11, 11})},
         {"LINEDEFS", "...."},
         {"BEHAVIOR", "ACS"}},
-       {"■ Version         : DOOM ][", "■ Deathmatch Play : Yes, 4 starts",
-        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
-        "■ Replaces        : > MAP01 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+       Description("W.WAD")
+           .deathmatch("Yes, 4 starts")
+           .cooperative("Yes")
+           .levels({"MAP01 "})
+           .players("1234")},
       {"a UDMF map last",
        {{"MAP01", ""},
         {"THINGS", thingsLump({4})},
         {"MAP40", ""},
         {"TEXTMAP", textmap},
         {"ENDMAP", ""}},
-       {"■ Version         : DOOM ][", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 MAP40 ",
-        "■ Player: 1∙[√] 2∙[√] 3∙[ ] 4∙[ ]"}},
+       Description("W.WAD").levels({"MAP01 MAP40 "}).players("12")},
   });
 }
 
@@ -633,17 +576,18 @@ TEST(Briska, TellsHereticFromDoomByWhatTheMapsHold) {
   expectDescriptions({
       {"a Heretic deathmatch map without a Heretic-only thing",
        {{"E2M3", ""}, {"THINGS", hereticDeathmatch}, {"LINEDEFS", "...."}},
-       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 4 starts",
-        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
-        "■ Replaces        : E2M3 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+       Description("W.WAD")
+           .version("HERETIC")
+           .deathmatch("Yes, 4 starts")
+           .cooperative("Yes")
+           .episodes({"E2M3 "})
+           .players("1234")},
       {"a Heretic WAD whose Heretic-only things are in its first map",
        {{"E1M1", ""},
         {"THINGS", thingsLump({1, 90, 92, 1200})},
         {"E1M2", ""},
         {"THINGS", thingsLump({1, 2, 11})}},
-       {"■ Version         : HERETIC", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 E1M2 ",
-        "■ Player: 1∙[√] 2∙[√] 3∙[ ] 4∙[ ]"}},
+       Description("W.WAD").version("HERETIC").episodes({"E1M1 E1M2 "}).players("12")},
       {"an IWAD of Heretic's things with a port's DSSECRET and DSEMPTY",
        {{"E1M1", ""},
         {"THINGS", hereticDeathmatch},
@@ -651,9 +595,13 @@ TEST(Briska, TellsHereticFromDoomByWhatTheMapsHold) {
         {"DSEMPTY", "snd"},
         {"GLDHIT", "snd"},
         {"M_HTIC", "pic"}},
-       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 4 starts",
-        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : Yes, 1 new",
-        "■ Replaces        : E1M1 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+       Description("W.WAD")
+           .version("HERETIC")
+           .deathmatch("Yes, 4 starts")
+           .cooperative("Yes")
+           .sounds("Yes, 1 new")
+           .episodes({"E1M1 "})
+           .players("1234")},
       {"a Doom map with sounds named as Heretic's, a TITLE and a custom actor numbered 90",
        {{"E1M1", ""},
         {"THINGS", thingsLump({1, 2, 3001, 3004, 2011, 90})},
@@ -661,29 +609,21 @@ TEST(Briska, TellsHereticFromDoomByWhatTheMapsHold) {
         {"SPLASH", "snd"},
         {"SWITCH", "snd"},
         {"TITLE", "pic"}},
-       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 ",
-        "■ Player: 1∙[√] 2∙[√] 3∙[ ] 4∙[ ]"}},
+       Description("W.WAD").version("DOOM I").episodes({"E1M1 "}).players("12")},
       {"a DeHackEd patch with Heretic's sounds",
        {{"E1M1", ""}, {"THINGS", thingsLump({1})}, {"DEHACKED", "Patch File"}, {"GLDHIT", "s"}},
-       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 ",
-        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+       Description("W.WAD").version("DOOM I").episodes({"E1M1 "}).players("1")},
       {"a UDMF Heretic map on MAP01 with a MAPINFO",
        {{"MAP01", ""},
         {"TEXTMAP", "namespace = \"Heretic\";\nthing { type = 1; }\nthing { type = 66; }\n"},
         {"ENDMAP", ""},
         {"MAPINFO", "map MAP01 \"The Gate\"\n"}},
-       {"■ Version         : HERETIC", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : > MAP01 ",
-        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+       Description("W.WAD").version("HERETIC").levels({"MAP01 "}).players("1")},
       {"a UDMF map in Doom's namespace with a Heretic-only type",
        {{"E1M1", ""},
         {"TEXTMAP", "namespace = \"doom\";\nthing { type = 1; }\nthing { type = 90; }\n"},
         {"ENDMAP", ""}},
-       {"■ Version         : DOOM I", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E1M1 ",
-        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
+       Description("W.WAD").version("DOOM I").episodes({"E1M1 "}).players("1")},
       {"a Doom map with a stray BEHAVIOR after other lumps",
        {{"MAP01", ""},
         {"THINGS", thingsLump({1, 2, 3, 4, 11, 11, 11, 11, 3001})},
@@ -691,9 +631,11 @@ TEST(Briska, TellsHereticFromDoomByWhatTheMapsHold) {
         {"SECTORS", "...."},
         {"DEHACKED", "Patch File"},
         {"BEHAVIOR", "ACS"}},
-       {"■ Version         : DOOM ][", "■ Deathmatch Play : Yes, 4 starts",
-        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
-        "■ Replaces        : > MAP01 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+       Description("W.WAD")
+           .deathmatch("Yes, 4 starts")
+           .cooperative("Yes")
+           .levels({"MAP01 "})
+           .players("1234")},
   });
 }
 
@@ -708,20 +650,24 @@ TEST(Briska, DescribesBlasphemerLevelsAsHeretic) {
   if (levels.empty()) return;
   struct Case {
     const char* name;
-    std::vector<std::string> body;  // the lines between the name line and the trailer
+    std::string generated;
   } cases[] = {
-      {"ph.wad",
-       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 4 starts",
-        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
-        "■ Replaces        : E1M1 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+      {"ph.wad", Description("PH.WAD")
+                     .version("HERETIC")
+                     .deathmatch("Yes, 4 starts")
+                     .cooperative("Yes")
+                     .episodes({"E1M1 "})
+                     .players("1234")
+                     .text()},
       {"dm3.wad",
-       {"■ Version         : HERETIC", "■ Deathmatch Play : No", "■ Cooperative     : No",
-        "■ New Music       : No", "■ New Sounds      : No", "■ Replaces        : E4M4 ",
-        "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]"}},
-      {"e3m8.wad",
-       {"■ Version         : HERETIC", "■ Deathmatch Play : Yes, 8 starts",
-        "■ Cooperative     : Yes", "■ New Music       : No", "■ New Sounds      : No",
-        "■ Replaces        : E3M8 ", "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]"}},
+       Description("DM3.WAD").version("HERETIC").episodes({"E4M4 "}).players("1").text()},
+      {"e3m8.wad", Description("E3M8.WAD")
+                       .version("HERETIC")
+                       .deathmatch("Yes, 8 starts")
+                       .cooperative("Yes")
+                       .episodes({"E3M8 "})
+                       .players("1234")
+                       .text()},
   };
   for (const Case& c : cases) {
     Briska briska;
@@ -730,16 +676,10 @@ TEST(Briska, DescribesBlasphemerLevelsAsHeretic) {
     writeFile(briska.file(c.name), level);
     writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
     RunResult result = briska.run({c.name});
-    std::string shown = c.name;
-    std::transform(shown.begin(), shown.end(), shown.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-    std::vector<std::string> all = {"■ WAD Filename    : " + shown};
-    all.insert(all.end(), c.body.begin(), c.body.end());
-    all.push_back("■ Described by BRISKA v1.1b");
     EXPECT_EQ(result.status, 0) << c.name;
-    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), lines(all) + kSeparator + kAuthorText)
+    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), c.generated + kSeparator + kAuthorText)
         << c.name;
-    EXPECT_EQ(result.output, console(lines(all), kSeparator + kAuthorText)) << c.name;
+    EXPECT_EQ(result.output, console(c.generated, kSeparator + kAuthorText)) << c.name;
   }
 }
 
@@ -772,11 +712,8 @@ TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
   std::vector<std::string> generated;
   for (int run = 0; run < kRuns; ++run) {
     std::string marker = levelNames(run + 1, run + 1)[0];
-    generated.push_back(lines(
-        {"■ WAD Filename    : W" + std::to_string(run) + ".WAD", "■ Version         : DOOM ][",
-         "■ Deathmatch Play : No", "■ Cooperative     : No", "■ New Music       : No",
-         "■ New Sounds      : No", "■ Replaces        : > " + marker + " ",
-         "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]", "■ Described by BRISKA v1.1b"}));
+    generated.push_back(
+        Description("W" + std::to_string(run) + ".WAD").levels({marker + " "}).text());
   }
   for (bool dropBox : {false, true}) {
     if (dropBox && windows) break;  // no drop box on Windows: kDropBoxesAreUnix

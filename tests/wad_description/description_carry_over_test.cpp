@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/description_text.h"
 #include "tests/support/test_files.h"
 
 using namespace briska;
@@ -17,8 +18,9 @@ namespace {
 
 using test_support::cp437;
 
-const std::string kTrailer = cp437("■ Described by BRISKA v1.1b\r\n");
-const std::string kSeparator = cp437("──Original DIZ:───────────────────\r\n");
+const std::string kTrailer =
+    cp437(test_support::descriptionLine(test_support::DescriptionLine::trailer) + "\r\n");
+const std::string kSeparator = test_support::separatorText();
 
 struct Carried {
   Outcome outcome;

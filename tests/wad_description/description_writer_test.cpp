@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/description_text.h"
 #include "tests/support/test_files.h"
 
 using namespace briska;
 
 namespace {
 
-using test_support::cp437;
+using test_support::Description;
 
 struct Written {
   Outcome outcome;
@@ -106,96 +107,64 @@ TEST(DescriptionWriter, WritesEachLineAsTheFactsCallForIt) {
   struct Case {
     const char* what;
     const WadFacts& facts;
-    std::string file;
+    std::string file;  // code page 437
   } cases[] = {
       {"no maps: both games, no map lines", empty,
-       "■ WAD Filename    : E.WAD\r\n"
-       "■ Version         : DOOM I\r\n"
-       "■                   DOOM ][\r\n"
-       "■ New Music       : No\r\n"
-       "■ New Sounds      : No\r\n"
-       "■ Described by BRISKA v1.1b\r\n"},
+       Description("E.WAD").version("DOOM I", "DOOM ][").text()},
       {"one level map, every start", keep,
-       "■ WAD Filename    : KEEP.WAD\r\n"
-       "■ Version         : DOOM ][\r\n"
-       "■ Deathmatch Play : Yes, 6 starts\r\n"
-       "■ Cooperative     : Yes\r\n"
-       "■ New Music       : Yes, 2 new\r\n"
-       "■ New Sounds      : No\r\n"
-       "■ Replaces        : > MAP01 \r\n"
-       "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]\r\n"
-       "■ Described by BRISKA v1.1b\r\n"},
+       Description("KEEP.WAD")
+           .deathmatch("Yes, 6 starts")
+           .cooperative("Yes")
+           .music("Yes, 2 new")
+           .levels({"MAP01 "})
+           .players("1234")
+           .text()},
       {"ten episode maps, three deathmatch starts, four starts of player 1", episode,
-       "■ WAD Filename    : AVERYVERYLONG\r\n"
-       "■ Version         : DOOM I\r\n"
-       "■ Deathmatch Play : No\r\n"
-       "■ Cooperative     : Yes\r\n"
-       "■ New Music       : No\r\n"
-       "■ New Sounds      : Yes, 1 new\r\n"
-       "■ Replaces        : E1M1 E1M2 E1M3 \r\n"
-       "■ >> E1M4 E1M5 E1M6 E1M7 E1M8 E1M9 \r\n"
-       "■ >> E3M9 \r\n"
-       "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]\r\n"
-       "■ Described by BRISKA v1.1b\r\n"},
+       Description("AVERYVERYLONG")
+           .version("DOOM I")
+           .cooperative("Yes")
+           .sounds("Yes, 1 new")
+           .episodes({"E1M1 E1M2 E1M3 ", "E1M4 E1M5 E1M6 E1M7 E1M8 E1M9 ", "E3M9 "})
+           .players("1")
+           .text()},
       {"both kinds of map, counts past 255", both,
-       "■ WAD Filename    : BOTH.WAD\r\n"
-       "■ Version         : DOOM I\r\n"
-       "■                   DOOM ][\r\n"
-       "■ Deathmatch Play : Yes, 4 starts\r\n"
-       "■ Cooperative     : No\r\n"
-       "■ New Music       : Yes, 300 new\r\n"
-       "■ New Sounds      : Yes, 256 new\r\n"
-       "■ Replaces        : E1M1 \r\n"
-       "■ Replaces        : > MAP01 \r\n"
-       "■ Player: 1∙[ ] 2∙[√] 3∙[ ] 4∙[√]\r\n"
-       "■ Described by BRISKA v1.1b\r\n"},
+       Description("BOTH.WAD")
+           .version("DOOM I", "DOOM ][")
+           .deathmatch("Yes, 4 starts")
+           .music("Yes, 300 new")
+           .sounds("Yes, 256 new")
+           .episodes({"E1M1 "})
+           .levels({"MAP01 "})
+           .players("24")
+           .text()},
       {"nine level maps: a third replaces line", levels,
-       "■ WAD Filename    : EIGHT.WAD\r\n"
-       "■ Version         : DOOM ][\r\n"
-       "■ Deathmatch Play : No\r\n"
-       "■ Cooperative     : No\r\n"
-       "■ New Music       : No\r\n"
-       "■ New Sounds      : No\r\n"
-       "■ Replaces        : > MAP01 MAP02 \r\n"
-       "■ > MAP03 MAP04 MAP05 MAP06 MAP07 \r\n"
-       "■ > MAP08 MAP32 \r\n"
-       "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]\r\n"
-       "■ Described by BRISKA v1.1b\r\n"},
+       Description("EIGHT.WAD")
+           .levels({"MAP01 MAP02 ", "MAP03 MAP04 MAP05 MAP06 MAP07 ", "MAP08 MAP32 "})
+           .text()},
       {"Heretic: one version line, Heretic's music and sounds", heretic,
-       "■ WAD Filename    : HTIC.WAD\r\n"
-       "■ Version         : HERETIC\r\n"
-       "■ Deathmatch Play : Yes, 8 starts\r\n"
-       "■ Cooperative     : No\r\n"
-       "■ New Music       : Yes, 2 new\r\n"
-       "■ New Sounds      : Yes, 3 new\r\n"
-       "■ Replaces        : E1M1 E4M2 E6M3 \r\n"
-       "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]\r\n"
-       "■ Described by BRISKA v1.1b\r\n"},
+       Description("HTIC.WAD")
+           .version("HERETIC")
+           .deathmatch("Yes, 8 starts")
+           .music("Yes, 2 new")
+           .sounds("Yes, 3 new")
+           .episodes({"E1M1 E4M2 E6M3 "})
+           .players("1")
+           .text()},
       {"Heretic without maps", hereticWithoutMaps,
-       "■ WAD Filename    : HSND.WAD\r\n"
-       "■ Version         : HERETIC\r\n"
-       "■ New Music       : No\r\n"
-       "■ New Sounds      : Yes, 1 new\r\n"
-       "■ Described by BRISKA v1.1b\r\n"},
+       Description("HSND.WAD").version("HERETIC").sounds("Yes, 1 new").text()},
       {"the last markers of both kinds", lastMarkers,
-       "■ WAD Filename    : LAST.WAD\r\n"
-       "■ Version         : DOOM I\r\n"
-       "■                   DOOM ][\r\n"
-       "■ Deathmatch Play : No\r\n"
-       "■ Cooperative     : No\r\n"
-       "■ New Music       : No\r\n"
-       "■ New Sounds      : No\r\n"
-       "■ Replaces        : E9M9 \r\n"
-       "■ Replaces        : > MAP99 \r\n"
-       "■ Player: 1∙[ ] 2∙[ ] 3∙[ ] 4∙[ ]\r\n"
-       "■ Described by BRISKA v1.1b\r\n"},
+       Description("LAST.WAD")
+           .version("DOOM I", "DOOM ][")
+           .episodes({"E9M9 "})
+           .levels({"MAP99 "})
+           .text()},
   };
   for (const Case& c : cases) {
     Written written = describe(c.facts);
     EXPECT_EQ(written.outcome, Outcome::done) << c.what;
-    EXPECT_EQ(written.file, cp437(c.file)) << c.what;
+    EXPECT_EQ(written.file, c.file) << c.what;
     // The console shows the same lines between two empty ones.
-    EXPECT_EQ(written.console, "\r\n" + cp437(c.file) + "\r\n") << c.what;
+    EXPECT_EQ(written.console, "\r\n" + c.file + "\r\n") << c.what;
   }
 }
 

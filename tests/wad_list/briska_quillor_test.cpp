@@ -48,7 +48,8 @@ std::vector<std::string> describe(const Upload& upload) {
   EXPECT_EQ(result.status, 0) << upload.wadName;
   std::vector<std::string> lines = dosTextLines(readFile(work.file("FILE_ID.DIZ")));
   EXPECT_GE(lines.size(), 3u) << upload.wadName;
-  EXPECT_EQ(lines.back(), test_support::cp437("■ Described by BRISKA v1.1b")) << upload.wadName;
+  EXPECT_EQ(lines.back(), listing_text::generatedLine(test_support::DescriptionLine::trailer, ""))
+      << upload.wadName;
   return lines;
 }
 

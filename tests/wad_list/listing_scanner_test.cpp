@@ -15,10 +15,12 @@ using namespace quillor;
 using listing_text::boardEntry;
 using listing_text::boardListing;
 using listing_text::fileNameLine;
+using listing_text::generatedLine;
 using listing_text::listedFirstLine;
 using listing_text::spaces;
 using listing_text::taggedLine;
 using listing_text::versionLine;
+using test_support::DescriptionLine;
 
 constexpr CodeLocation kHere = {0x00AB, 0x0CDE};
 
@@ -143,7 +145,7 @@ TEST(ListingScanner, TagsEachGeneratedEntryByItsVersionLine) {
   };
   // The first line padded to column 66, the tag in columns 67 to 76, spaces to column 79.
   const std::string tagged =
-      "KEEP.ZIP                         \xFE WAD Filename    : KEEP.WAD     ";
+      "KEEP.ZIP                         " + fileNameLine("KEEP.WAD") + "     ";
   const Case cases[] = {
       {versionLine("DOOM ]["), tagged + "[DOOM 2]     "},
       {versionLine("DOOM I"), tagged + "[DOOM 1]     "},
@@ -159,9 +161,10 @@ TEST(ListingScanner, TagsEachGeneratedEntryByItsVersionLine) {
 }
 
 TEST(ListingScanner, ADescriptionForBothGamesIsTaggedByItsFirstVersionLine) {
-  std::string listing = boardListing({boardEntry(
-      "BOTH.ZIP", {fileNameLine("BOTH.WAD"), versionLine("DOOM I"),
-                   test_support::cp437("■                   DOOM ]["), "\xFE New Music : No"})});
+  std::string listing =
+      boardListing({boardEntry("BOTH.ZIP", {fileNameLine("BOTH.WAD"), versionLine("DOOM I"),
+                                            generatedLine(DescriptionLine::versionBelow, "DOOM ]["),
+                                            "\xFE New Music : No"})});
   EXPECT_EQ(scanned({listing}),
             lines({taggedLine(listedFirstLine("BOTH.ZIP", fileNameLine("BOTH.WAD")),
                               listing_text::kDoomOneTag)}));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/description_text.h"
 #include "tests/support/test_files.h"
 
 namespace listing_text {
@@ -16,14 +17,19 @@ constexpr size_t kTagColumn = 67;
 
 inline std::string spaces(size_t count) { return std::string(count, ' '); }
 
-// The first line of a generated description, in code page 437.
+// A line of a generated description, in code page 437: its label, then `value`.
+inline std::string generatedLine(test_support::DescriptionLine line, const std::string& value) {
+  return test_support::cp437(test_support::descriptionLine(line, value));
+}
+
+// The first line of a generated description.
 inline std::string fileNameLine(const std::string& wadName) {
-  return test_support::cp437("■ WAD Filename    : ") + wadName;
+  return generatedLine(test_support::DescriptionLine::name, wadName);
 }
 
 // The version line of a generated description with `value` from its 21st character.
 inline std::string versionLine(const std::string& value) {
-  return test_support::cp437("■ Version         : ") + value;
+  return generatedLine(test_support::DescriptionLine::version, value);
 }
 
 // One listing entry: `fileName` from column 1 and the first description line from column 34,

@@ -21,6 +21,7 @@ using listing_text::boardListing;
 using listing_text::echoed;
 using listing_text::entries;
 using listing_text::fileNameLine;
+using listing_text::generatedLine;
 using listing_text::listDat;
 using listing_text::listDescription;
 using listing_text::listedFirstLine;
@@ -28,6 +29,7 @@ using listing_text::spaces;
 using listing_text::taggedLine;
 using listing_text::versionLine;
 using test_support::cp437;
+using test_support::DescriptionLine;
 using test_support::directoryNames;
 using test_support::dosLines;
 using test_support::permissionBitsOf;
@@ -67,12 +69,12 @@ void writeTwoListings(const ScratchDirectory& board, const std::string& lineEnd 
   writeFile(board.file("AREA1.LST"),
             boardListing({boardEntry("KEEP.ZIP",
                                      {fileNameLine("KEEP.WAD"), versionLine("DOOM ]["),
-                                      cp437("■ New Music       : No")},
+                                      generatedLine(DescriptionLine::music, "No")},
                                      lineEnd),
                           boardEntry("UTIL.ZIP", {"A disk utility", "for DOS"}, lineEnd),
                           boardEntry("OLD.ZIP",
                                      {fileNameLine("OLD.WAD"), versionLine("DOOM I"),
-                                      cp437("■                   DOOM ][")},
+                                      generatedLine(DescriptionLine::versionBelow, "DOOM ][")},
                                      lineEnd)},
                          lineEnd));
   writeFile(board.file("AREA2.LST"),
@@ -84,9 +86,9 @@ void writeTwoListings(const ScratchDirectory& board, const std::string& lineEnd 
 // The master list of the two listings, byte for byte: each first line padded to column 66,
 // its tag in columns 67 to 76 and spaces to column 79.
 const std::string kTwoListingsMaster =
-    "KEEP.ZIP                         \xFE WAD Filename    : KEEP.WAD     [DOOM 2]     \r\n"
-    "OLD.ZIP                          \xFE WAD Filename    : OLD.WAD      [DOOM 1]     \r\n"
-    "HER.ZIP                          \xFE WAD Filename    : HER.WAD      [HERETIC]    \r\n";
+    "KEEP.ZIP                         " + fileNameLine("KEEP.WAD") + "     [DOOM 2]     \r\n" +
+    "OLD.ZIP                          " + fileNameLine("OLD.WAD") + "      [DOOM 1]     \r\n" +
+    "HER.ZIP                          " + fileNameLine("HER.WAD") + "      [HERETIC]    \r\n";
 
 TEST(Quillor, BuildsTheMasterListAndItsDescription) {
   ScratchDirectory board;

@@ -71,7 +71,7 @@ void waitForEnd(int processId) { test_support::waitForEnd(processId, kHangSecond
 
 // The master-list line of KEEP.ZIP's entry, tagged for Doom II, byte for byte.
 const std::string kKeepTagged =
-    "KEEP.ZIP                         \xFE WAD Filename    : KEEP.WAD     [DOOM 2]     ";
+    "KEEP.ZIP                         " + fileNameLine("KEEP.WAD") + "     [DOOM 2]     ";
 const std::string kKeepEntry =
     boardEntry("KEEP.ZIP", {fileNameLine("KEEP.WAD"), versionLine("DOOM ][")});
 const std::string kKeepListing = boardListing({kKeepEntry});

@@ -1,0 +1,120 @@
+#include "tests/support/description_text.h"
+
+#include "tests/support/test_files.h"
+
+namespace test_support {
+
+namespace {
+
+// Each line's label, in the order of DescriptionLine.
+const char* const kLabels[] = {
+    "■ WAD Filename    : ",
+    "■ Version         : ",
+    "■                   ",
+    "■ Deathmatch Play : ",
+    "■ Cooperative     : ",
+    "■ New Music       : ",
+    "■ New Sounds      : ",
+    "■ Replaces        : ",
+    "■ >> ",
+    "■ Replaces        : > ",
+    "■ > ",
+    "■ Player:",
+    "■ Described by BRISKA v1.1b",
+};
+static_assert(sizeof kLabels / sizeof kLabels[0] ==
+                  static_cast<size_t>(DescriptionLine::trailer) + 1,
+              "a label for each line");
+
+}  // namespace
+
+std::string descriptionLine(DescriptionLine line, const std::string& value) {
+  std::string text = kLabels[static_cast<size_t>(line)];
+  if (line != DescriptionLine::players) return text + value;
+  for (char player : std::string("1234")) {
+    const bool started = value.find(player) != std::string::npos;
+    text += std::string(" ") + player + (started ? "∙[√]" : "∙[ ]");
+  }
+  return text;
+}
+
+Description& Description::version(const std::string& value, const std::string& below) {
+  versionValue = value;
+  versionBelowValue = below;
+  return *this;
+}
+
+Description& Description::deathmatch(const std::string& value) {
+  deathmatchValue = value;
+  return *this;
+}
+
+Description& Description::cooperative(const std::string& value) {
+  cooperativeValue = value;
+  return *this;
+}
+
+Description& Description::music(const std::string& value) {
+  musicValue = value;
+  return *this;
+}
+
+Description& Description::sounds(const std::string& value) {
+  soundsValue = value;
+  return *this;
+}
+
+Description& Description::episodes(const std::vector<std::string>& values) {
+  episodeValues = values;
+  return *this;
+}
+
+Description& Description::levels(const std::vector<std::string>& values) {
+  levelValues = values;
+  return *this;
+}
+
+Description& Description::players(const std::string& digits) {
+  playerDigits = digits;
+  return *this;
+}
+
+namespace {
+
+// The Replaces line `first` with values[0], and a `more` line for each further value.
+void addReplaces(std::vector<std::string>& lines, const std::vector<std::string>& values,
+                 DescriptionLine first, DescriptionLine more) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    lines.push_back(descriptionLine(i == 0 ? first : more, values[i]));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> Description::lines() const {
+  const bool maps = !episodeValues.empty() || !levelValues.empty();
+  std::vector<std::string> lines = {descriptionLine(DescriptionLine::name, fileName),
+                                    descriptionLine(DescriptionLine::version, versionValue)};
+  if (!versionBelowValue.empty()) {
+    lines.push_back(descriptionLine(DescriptionLine::versionBelow, versionBelowValue));
+  }
+  if (maps) {
+    lines.push_back(descriptionLine(DescriptionLine::deathmatch, deathmatchValue));
+    lines.push_back(descriptionLine(DescriptionLine::cooperative, cooperativeValue));
+  }
+  lines.push_back(descriptionLine(DescriptionLine::music, musicValue));
+  lines.push_back(descriptionLine(DescriptionLine::sounds, soundsValue));
+  if (maps) {
+    addReplaces(lines, episodeValues, DescriptionLine::episodes, DescriptionLine::episodesMore);
+    addReplaces(lines, levelValues, DescriptionLine::levels, DescriptionLine::levelsMore);
+    lines.push_back(descriptionLine(DescriptionLine::players, playerDigits));
+  }
+  lines.push_back(descriptionLine(DescriptionLine::trailer));
+  return lines;
+}
+
+std::string Description::text() const { return cp437(dosLines(lines())); }
+
+std::string separatorText() { return cp437("──Original DIZ:───────────────────\r\n"); }
+
+}  // namespace test_support
