@@ -9,9 +9,11 @@
 #   mutil's writing no list with status 0, leaves yesterday's listing in place;
 # - every cron line reads its standard input from /dev/null and runs the board's command and
 #   quillor under a time limit; Synchronet's jsexec gets SBBSCTRL and a directory code it knows
-#   (lower case), and a jsexec that writes without end is stopped by the job's size limit.
+#   (lower case), and a jsexec that writes without end is stopped by the job's size limit;
+# - Synchronet's describe pass runs the upload tester on each file it has not seen, once, and
+#   hands the descriptions to addfiles.js in the list layout that addfiles.js reads.
 #
-#   board_recipes_test.sh BOARDS_MD QUILLOR BOARD_LISTING EXPORTS
+#   board_recipes_test.sh BOARDS_MD QUILLOR BOARD_LISTING EXPORTS TESTER BRISKA
 #
 # EXPORTS is board-exports/ of the shared data: the exports that the board packages' own code
 # wrote (WWIV, Mystic, Synchronet, ENiGMA½; tests/board_listing/master-lists/README.md names the
@@ -22,10 +24,12 @@ guide=$1
 quillor=$2
 board_listing=$3
 exports=$4
+tester=$5
+briska=$6
 
 # shellcheck source=../support/shell_test.sh
 source "$(dirname "$0")/../support/shell_test.sh"
-need_tools sh grep sed awk sort cmp timeout yes readlink
+need_tools sh grep sed awk sort cmp timeout yes readlink python3 zip
 
 # The cron line that copies file_id.diz: five schedule fields, then the command.
 line=$(grep -m 1 -E '^30 4 \* \* \* .*cp file_id\.diz' "$guide") ||
@@ -80,6 +84,70 @@ try broken
 grep -q "Runtime error 002" "$root/wadlist/quillor.log" || fail "quillor.log lacks the error"
 [[ $(tr -d '\r' <"$root/wads/file_id.diz") == yesterday ]] ||
   fail "a file_id.diz was copied after a failed run"
+
+# --- Synchronet's describe pass ----------------------------------------------------------------
+
+# The guide's script and its cron line, with the tester of this build, a scratch area and a
+# jsexec that keeps what addfiles.js was given.
+fail_context="sbbs-describe"
+describe_script=$(sed -n '/^sudo tee \/usr\/local\/bin\/sbbs-describe /,/^SH$/p' "$guide" | sed '1d;$d')
+describe_line=$(grep -m 1 -E '^\*/10 \* \* \* \* .*sbbs-describe' "$guide")
+if [[ -z $describe_script || -z $describe_line ]]; then
+  fail "boards.md has no sbbs-describe script or no cron line for it"
+else
+  mkdir -p "$root/sbin" "$root/area" "$root/wadlist" "$root/work"
+  printf '#!/bin/sh\nBRISKA=%s exec %s "$@"\n' "$briska" "$tester" >"$root/sbin/tester"
+  cat >"$root/sbin/jsexec" <<STUB
+#!/bin/sh
+[ -n "\$SBBSCTRL" ] || { echo "!ERROR changing directory to: /sbbs/ctrl" >&2; exit 1; }
+[ "\$(readlink /proc/self/fd/0)" = /dev/null ] || { echo "jsexec: standard input is not /dev/null" >&2; exit 1; }
+printf '%s\n' "\$*" >>"$root/addfiles.calls"
+for a; do case \$a in */DESC.LST) cp "\$a" "$root/addfiles.lst" ;; esac; done
+STUB
+  describe_script=${describe_script//\/usr\/libexec\/briska-quillor\/briska-upload-test/$root/sbin/tester}
+  printf '%s\n' "${describe_script//\/sbbs\/exec\/jsexec/$root/sbin/jsexec}" >"$root/sbin/sbbs-describe"
+  chmod 755 "$root/sbin/tester" "$root/sbin/jsexec" "$root/sbin/sbbs-describe"
+  command=$(sed -E 's/^([^ ]+ ){5}//' <<<"$describe_line")
+  [[ $command == *"SBBSCTRL="*"timeout "*"</dev/null"*">>describe.log 2>&1" ]] ||
+    fail "the pass runs without SBBSCTRL, a time limit, /dev/null or its log: $describe_line"
+  command=${command//\/usr\/local\/bin\/sbbs-describe/$root/sbin/sbbs-describe}
+  command=${command//\/sbbs\/data\/dirs\/doom/$root/area}
+  command=${command//\/srv\/bbs\/wadlist/$root/wadlist}
+
+  # A ZIP and a bare WAD not seen yet, one seen already, and an archive cut short.
+  python3 "$(dirname "$0")/../contrib/make_wad.py" "$root/work/KEEP.WAD" PWAD MAP01 \
+    THINGS:1,2,3,4,11,11,11,11
+  dos "An author" >"$root/work/file_id.diz"
+  (cd "$root/work" && zip -q KEEP.ZIP KEEP.WAD file_id.diz)
+  cp "$root/work/KEEP.ZIP" "$root/area/KEEP.ZIP"
+  cp "$root/work/KEEP.ZIP" "$root/area/OLD.ZIP"
+  cp "$root/work/KEEP.WAD" "$root/area/BARE.WAD"
+  cp "$root/work/KEEP.WAD" "$root/work/BARE.WAD"
+  head -c 100 "$root/work/KEEP.ZIP" >"$root/area/CUT.ZIP"
+  echo OLD.ZIP >"$root/wadlist/doom.seen"
+  sh -c "$command" || fail "the pass failed: $(cat "$root/wadlist/describe.log")"
+  [[ $(cat "$root/addfiles.calls" 2>/dev/null) == "-n addfiles.js doom -update "*"/DESC.LST 65" ]] ||
+    fail "addfiles.js was called as '$(cat "$root/addfiles.calls" 2>/dev/null)'"
+  # Each file's name padded to 64 columns and a space, its first line, then " | " and each
+  # further line, in code page 437 without CR.
+  expected_list() {
+    local name
+    for name in BARE.WAD KEEP.ZIP; do
+      printf '%-64s ' "$name"
+      BRISKA=$briska "$tester" --print -- "$root/work/$name" 2>/dev/null | sed '2,$s/^/ | /' |
+        python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode().encode("cp437"))'
+    done
+  }
+  cmp -s <(expected_list) "$root/addfiles.lst" ||
+    fail "the list for addfiles.js is not the tester's descriptions: $(head -c 300 "$root/addfiles.lst")"
+  grep -q "^sbbs-describe: CUT.ZIP is damaged; left for the sysop" "$root/wadlist/describe.log" ||
+    fail "the damaged upload is not named in describe.log"
+  [[ $(sort "$root/wadlist/doom.seen" | tr '\n' ' ') == "BARE.WAD CUT.ZIP KEEP.ZIP OLD.ZIP " ]] ||
+    fail "the pass did not note each file once: $(tr '\n' ' ' <"$root/wadlist/doom.seen")"
+  rm -f "$root/addfiles.calls"
+  sh -c "$command" || fail "the second pass failed"
+  [[ ! -e $root/addfiles.calls ]] || fail "the second pass handed the files over again"
+fi
 
 # --- Section 4: each board package's job -----------------------------------------------------
 
