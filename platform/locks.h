@@ -19,20 +19,21 @@ int holdWriterLock(int fd);
 // file that cannot be looked at is left alone. Never waits.
 int removeIfWriterGone(const char* path, unsigned long processNumber, bool& removed);
 
-// An exclusive lock held by this process: on POSIX the directory itself, locked with flock,
-// and in a directory that some may write and search but not list (a drop box), the lock file
-// BRISKA.LCK in it, which stands there while the lock is held; on Windows a named mutex that
-// stands for the directory (its volume and file index). Ending the process releases it.
+// An exclusive lock held by this process: on POSIX the lock file BRISKA.LCK in the directory,
+// which every run takes (a run that may write and search a directory but not list it, as in a
+// drop box, can take nothing else) and which stands there while the lock is held, taken after
+// the directory's own flock by a run that can open the directory; on Windows a named mutex
+// that stands for the directory (its volume and file index). Ending the process releases it.
 struct DirectoryLock {
   int fd = -1;      // the directory, or -1 where it cannot be opened
-  int fileFd = -1;  // the lock file, or -1 where none is needed
+  int fileFd = -1;  // the lock file, or -1 where there is none (Windows)
   void* handle = nullptr;
 };
 
 // Takes the exclusive lock of the current directory, waiting at most `waitMilliseconds` while
-// another process holds it; a directory that may be written and searched but not listed is
-// locked too. Returns 0, kErrorTimedOut when the wait ran out, or the error of a directory
-// that can be neither opened nor given a lock file.
+// another process holds it. Returns 0, kErrorTimedOut when the wait ran out, kErrorIsDirectory
+// when a directory stands under the lock file's name, or the error of a lock file that cannot
+// be made or opened.
 int lockCurrentDirectory(DirectoryLock& lock, unsigned waitMilliseconds);
 
 // Releases the lock, if held.

@@ -411,23 +411,62 @@ int identityOfOpenFile(int fd, FileIdentity& identity, bool& known) {
   return 0;
 }
 
+namespace {
+
+// The probe's name: this prefix, the process number and a separator before the name it stands
+// for.
+constexpr char kProbePrefix[] = ".case-probe-";
+
+// Whether the directory `directory` takes the last names `a` and `b`, which differ, for one
+// entry, as a directory that ignores case does (vfat, exFAT, a case-folding ext4 directory).
+// Only the file system knows how it compares names, so it is asked: a probe entry named
+// after `a` is created there, and looked up under the same name after `b`, which named nothing
+// just before. (Whether the spelling after `b` is gone again once the probe is removed cannot
+// tell more: a FUSE file system may keep it a while.) An entry that cannot be created leaves
+// the answer "not one": nothing can be created there then.
+int directoryTakesAsOne(const char* directory, const char* a, const char* b, bool& same) {
+  same = false;
+  char probes[2][PATH_MAX];
+  const char* names[2] = {a, b};
+  for (int i = 0; i < 2; ++i) {
+    int length = std::snprintf(probes[i], sizeof probes[i], "%s%s%lu-%s", directory, kProbePrefix,
+                               processNumber(), names[i]);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof probes[i]) return ENAMETOOLONG;
+  }
+  struct stat info;
+  if (::lstat(probes[1], &info) == 0) return EEXIST;  // planted: it can tell nothing
+  int fd = openRetrying(probes[0], O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EEXIST ? EEXIST : 0;
+  ::close(fd);
+  same = ::lstat(probes[1], &info) == 0;
+  return ::unlink(probes[0]) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 int wouldCreateSameFile(const char* a, const char* b, bool& same) {
   same = false;
-  size_t aDirectory = directoryPartLength(a);
-  size_t bDirectory = directoryPartLength(b);
-  if (std::strcmp(a + aDirectory, b + bDirectory) != 0) return 0;
+  const char* names[2] = {a + directoryPartLength(a), b + directoryPartLength(b)};
   FileIdentity directories[2];
+  char directory[PATH_MAX];
   const char* paths[2] = {a, b};
   for (int i = 0; i < 2; ++i) {
-    char directory[PATH_MAX];
     int error = directoryOf(paths[i], directory);
     if (error != 0) return error;
     bool known = false;
     error = identityOf(directory, directories[i], known);
     if (error != 0 || !known) return error;
   }
-  same = sameFile(directories[0], directories[1]);
-  return 0;
+  if (!sameFile(directories[0], directories[1])) return 0;
+  if (std::strcmp(names[0], names[1]) == 0) {
+    same = true;
+    return 0;
+  }
+  // "." for a bare name, else the directory part with its slash.
+  size_t length = directoryPartLength(a);
+  std::memcpy(directory, a, length);
+  directory[length] = '\0';
+  return directoryTakesAsOne(directory, names[0], names[1], same);
 }
 
 void prepareInterrupts() {
@@ -522,14 +561,19 @@ long long monotonicMilliseconds() {
 
 namespace {
 
-// A directory that a run may write and search but not list (a drop box, mode 0333 or 0730)
-// cannot be opened to be locked. Such runs lock this file in it instead: the name is taken by
+// Every run takes this lock file in the directory, since only the file is open to all of them:
+// a run that may write and search the directory but not list it (a drop box, mode 0333 or
+// 0730, or an access list that grants no more) cannot open the directory to lock it, and no run
+// can tell from the directory whether some other run is in that case. The name is taken by
 // whichever run holds its flock while the name still leads to the file it locked, and the
 // holder removes it before it lets go, so that it stands in the directory only while a run
 // holds it (or after a run was killed outright, until the next run takes and removes it).
 constexpr char kLockFileName[] = "BRISKA.LCK";
-// How often an entry under that name that no run made (a link, a FIFO) is removed before the
-// run gives up.
+// Readable by all, whatever the umask of the run that made it: a run opens the file for
+// reading to lock it.
+constexpr mode_t kLockFileMode = 0444;
+// How often an entry under that name that no run made (a link, a FIFO, a file that not every
+// run may open) is removed before the run gives up.
 constexpr int kForeignLockEntryRemovals = 3;
 
 // Waits for the exclusive flock of `fd` until `deadline`: a try that does not block, then short
@@ -549,21 +593,25 @@ bool sameEntry(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// True when the mode lets its owner, its group or the others write and search the directory
-// but not list it: runs of theirs can take only the lock file.
-bool writableUnlisted(mode_t mode) {
-  return ((mode & S_IRWXU) == (S_IWUSR | S_IXUSR)) || ((mode & S_IRWXG) == (S_IWGRP | S_IXGRP)) ||
-         ((mode & S_IRWXO) == (S_IWOTH | S_IXOTH));
+// Opens the lock file for reading (a flock needs no more), never through a link: a new one is
+// created readable by all in one step, so that no run ever finds one of its kind closed to it.
+int openLockFile() {
+  const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  // The umask is the process's own and this process has one thread.
+  mode_t umask = ::umask(0);
+  int fd = openRetrying(kLockFileName, flags | O_CREAT | O_EXCL, kLockFileMode);
+  ::umask(umask);
+  if (fd < 0 && errno == EEXIST) fd = openRetrying(kLockFileName, flags, 0);
+  return fd;
 }
 
-// Takes the lock file's lock until `deadline` and puts its descriptor into `held`. The file is
-// opened for reading only (a flock needs no more), so that runs of other users may lock it
-// too, and never through a link.
+// Takes the lock file's lock until `deadline` and puts its descriptor into `held`.
 int lockLockFile(int& held, long long deadline) {
   int removals = 0;
   while (true) {
-    int fd =
-        openRetrying(kLockFileName, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd = openLockFile();
+    // Its holder may remove it between the two opens.
+    if (fd < 0 && errno == ENOENT && monotonicMilliseconds() < deadline) continue;
     struct stat opened;
     if (fd >= 0 && ::fstat(fd, &opened) != 0) {
       int error = errno;
@@ -571,14 +619,16 @@ int lockLockFile(int& held, long long deadline) {
       return error;
     }
     if (fd < 0 || !S_ISREG(opened.st_mode)) {
-      // Every run makes a regular file: anything else under the name was planted, and goes
-      // (a directory cannot, and stops the run).
       int error = fd < 0 ? errno : EEXIST;
       if (fd >= 0) ::close(fd);
       struct stat entry;
-      if ((error != ELOOP && error != EEXIST) || ++removals > kForeignLockEntryRemovals ||
-          ::lstat(kLockFileName, &entry) != 0 || S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode) ||
-          ::unlink(kLockFileName) != 0) {
+      if (::lstat(kLockFileName, &entry) != 0) return error;
+      // A directory cannot go, and stops the run. Every run makes a regular file that all may
+      // read: anything else under the name was planted (or left by a run that made its file
+      // closed to others), and goes.
+      if (S_ISDIR(entry.st_mode)) return EISDIR;
+      bool foreign = !S_ISREG(entry.st_mode) || error == EACCES;
+      if (!foreign || ++removals > kForeignLockEntryRemovals || ::unlink(kLockFileName) != 0) {
         return error;
       }
       continue;
@@ -602,26 +652,20 @@ int lockLockFile(int& held, long long deadline) {
 
 int lockCurrentDirectory(DirectoryLock& lock, unsigned waitMilliseconds) {
   long long deadline = monotonicMilliseconds() + waitMilliseconds;
+  // A run that can open the directory takes its flock first, as runs before the lock file did;
+  // then every run takes the lock file.
   int fd = openRetrying(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  // A run that cannot open the directory takes the lock file alone; one that can takes the
-  // directory's flock, and the lock file as well where runs of others may have only that.
-  bool lockFileToo = true;
   if (fd >= 0) {
     int error = waitForFlock(fd, deadline);
-    struct stat directory;
-    if (error == 0 && ::fstat(fd, &directory) != 0) error = errno;
     if (error != 0) {
       ::close(fd);
       return error;
     }
-    lockFileToo = writableUnlisted(directory.st_mode);
   }
-  if (lockFileToo) {
-    int error = lockLockFile(lock.fileFd, deadline);
-    if (error != 0) {
-      if (fd >= 0) ::close(fd);
-      return error;
-    }
+  int error = lockLockFile(lock.fileFd, deadline);
+  if (error != 0) {
+    if (fd >= 0) ::close(fd);
+    return error;
   }
   lock.fd = fd;
   return 0;

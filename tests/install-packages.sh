@@ -42,6 +42,8 @@ needed=(
   "python3|python3"
   "/usr/bin/python3|python3"
   "valgrind|valgrind"
+  "mkfs.exfat|exfatprogs"
+  "mount.exfat-fuse|exfat-fuse"
   "/usr/share/games/doom/freedoom1.wad|freedoom"
   "/usr/share/games/doom/freedoom2.wad|freedoom"
   "/usr/share/games/doom/freedm.wad|freedm"

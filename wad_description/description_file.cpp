@@ -13,17 +13,21 @@ const char kDescriptionTemporaryName[] = "BRISKA.TMP";
 
 namespace {
 
-char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr size_t kDescriptionNameLength = sizeof kUploadDescriptionName - 1;
 
-bool equalIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (lowerCase(*a) != lowerCase(*b)) return false;
+bool isLetter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// The spelling of FILE_ID.DIZ whose letters are in lower case where the bits of `lowerCase`
+// say, the name's first letter by the highest of them: counting `lowerCase` up goes through
+// the spellings in byte order, as each upper case letter comes before its lower case.
+void spelling(unsigned lowerCase, unsigned letters, char (&name)[kDescriptionNameLength + 1]) {
+  unsigned letter = letters;
+  for (size_t i = 0; i < kDescriptionNameLength; ++i) {
+    char c = kUploadDescriptionName[i];
+    if (isLetter(c) && ((lowerCase >> --letter) & 1U) != 0) c = static_cast<char>(c - 'A' + 'a');
+    name[i] = c;
   }
-  return *a == *b;
-}
-
-bool byteOrderBefore(const char* a, const char* b) {
-  return std::strcmp(a, b) < 0;  // strcmp compares as unsigned char
+  name[kDescriptionNameLength] = '\0';
 }
 
 }  // namespace
@@ -31,9 +35,9 @@ bool byteOrderBefore(const char* a, const char* b) {
 Outcome createTemporary(TemporaryFile& file) {
   // The temporary name belongs to the run that holds the lock: no other run removes or renames
   // this one's file, so whatever stands under it is taken over.
-  if (platform::lockCurrentDirectory(file.lock, kLockWaitMilliseconds) != 0) {
-    return Outcome::temporaryNotCreated;
-  }
+  int error = platform::lockCurrentDirectory(file.lock, kLockWaitMilliseconds);
+  if (error == platform::kErrorIsDirectory) return Outcome::lockNameTaken;
+  if (error != 0) return Outcome::temporaryNotCreated;
   file_io::ReplacementPlan plan;
   plan.targetPath = kUploadDescriptionName;
   plan.temporaryPath = kDescriptionTemporaryName;
@@ -61,26 +65,19 @@ void dropTemporary(TemporaryFile& file) {
 void findPreviousDescription(PreviousDescription& previous) {
   previous.found = false;
   previous.statusError = 0;
-  platform::EntryStatus status;
-  int error = platform::statusOf(kUploadDescriptionName, platform::LinkRule::doNotFollow, status);
-  if (error != 0 || status.kind != platform::EntryKind::missing) {
+  unsigned letters = 0;
+  for (const char* c = kUploadDescriptionName; *c != '\0'; ++c) letters += isLetter(*c) ? 1 : 0;
+  for (unsigned lowerCase = 0; lowerCase < (1U << letters); ++lowerCase) {
+    char name[kDescriptionNameLength + 1];
+    spelling(lowerCase, letters, name);
+    platform::EntryStatus status;
+    int error = platform::statusOf(name, platform::LinkRule::doNotFollow, status);
+    if (error == 0 && status.kind == platform::EntryKind::missing) continue;
     previous.found = true;
-    std::strcpy(previous.name, kUploadDescriptionName);
+    std::memcpy(previous.name, name, sizeof name);
     previous.status = status;
     previous.statusError = error;
     return;
-  }
-  platform::DirectoryListing listing;
-  if (platform::openDirectory(".", listing) != 0) return;
-  while (const char* name = platform::nextEntryName(listing, error)) {
-    if (!equalIgnoringCase(name, kUploadDescriptionName)) continue;
-    if (previous.found && !byteOrderBefore(name, previous.name)) continue;
-    previous.found = true;
-    std::strcpy(previous.name, name);  // it has the length of kUploadDescriptionName
-  }
-  if (previous.found) {
-    previous.statusError =
-        platform::statusOf(previous.name, platform::LinkRule::doNotFollow, previous.status);
   }
 }
 

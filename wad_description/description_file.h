@@ -31,6 +31,7 @@ struct TemporaryFile {
 // Takes the directory's lock, then replaces any existing BRISKA.TMP (a file or a link, never
 // followed) by a new, empty one. Outcome::temporaryNotCreated when either fails; a lock that
 // another run holds for longer than kLockWaitMilliseconds counts as a failure.
+// Outcome::lockNameTaken when a directory stands under the lock file's name.
 Outcome createTemporary(TemporaryFile& file);
 
 // Writes text to the file as DOS text, each line break as CR LF.
@@ -44,8 +45,10 @@ Outcome finishTemporary(TemporaryFile& file);
 // new is left, and releases the lock.
 void dropTemporary(TemporaryFile& file);
 
-// The entry that holds the earlier description: FILE_ID.DIZ, or else the first entry in byte
-// order whose name equals it ignoring case.
+// The entry that holds the earlier description: FILE_ID.DIZ, or else the first of its other
+// spellings in byte order (its letters in either case) that names an entry. Each spelling is
+// looked up by its name, so that a directory that may be searched but not listed (a drop box)
+// gives up its earlier description as any other.
 struct PreviousDescription {
   bool found = false;
   char name[256] = {};

@@ -56,6 +56,9 @@ int finish(Outcome outcome, const char* wadPath) {
     case Outcome::temporaryNotCreated:
       say("Could not open BRISKA.TMP for write!\n");
       return 0;
+    case Outcome::lockNameTaken:
+      say("Could not lock the directory: BRISKA.LCK is a directory!\n");
+      return 0;
     case Outcome::temporaryNotWritten:
       say("Could not write BRISKA.TMP!\n");
       dropTemporary(sink.file);

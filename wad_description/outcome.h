@@ -10,7 +10,8 @@ enum class Outcome {
   wadNotOpened,         // the WAD path names nothing readable, or no regular file
   invalidSignature,     // neither IWAD nor PWAD
   invalidDirectory,     // the directory would end beyond the end of the file
-  temporaryNotCreated,  // BRISKA.TMP could not be created
+  temporaryNotCreated,  // BRISKA.TMP could not be created, or the directory's lock taken
+  lockNameTaken,        // a directory stands under the name of the lock file, BRISKA.LCK
   temporaryNotWritten,  // a write, flush, sync or close of BRISKA.TMP failed
   previousNotRead,      // the earlier description exists but could not be read
   notReplaced,          // FILE_ID.DIZ is read-only or the rename failed; BRISKA.TMP stays

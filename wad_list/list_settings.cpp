@@ -1,10 +1,13 @@
 #include "wad_list/list_settings.h"
 
+#include <cstring>
+
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/identity.h"
 #include "wad_list/code_locations.h"
 #include "wad_list/list_description.h"
+#include "wad_list/text_writer.h"
 
 namespace quillor {
 
@@ -178,14 +181,21 @@ bool sameFile(const PathIdentity& a, const PathIdentity& b) {
 }
 
 // True when the destination and file_id.diz, of which neither exists yet, would be created as
-// one file.
+// one file: where their links (if any) would create their files, as the directory there
+// compares names.
 bool destinationWouldBeDescription(const PathString& destination) {
-  char text[kPathBufferSize];
-  if (failed(copyPath(text, destination.cells, destination.length, kAtDestinationIsDescription))) {
+  char paths[2][kPathBufferSize];
+  if (failed(
+          copyPath(paths[0], destination.cells, destination.length, kAtDestinationIsDescription))) {
     return false;
   }
+  std::memcpy(paths[1], kListDescriptionName, sizeof kListDescriptionName);
+  for (char(&path)[kPathBufferSize] : paths) {
+    platform::EntryStatus status;
+    if (failed(resolveLinks(path, status, kAtDestinationIsDescription))) return false;
+  }
   bool same = false;
-  return platform::wouldCreateSameFile(text, kListDescriptionName, same) == 0 && same;
+  return platform::wouldCreateSameFile(paths[0], paths[1], same) == 0 && same;
 }
 
 }  // namespace

@@ -37,27 +37,6 @@ constexpr char kRuntimeErrorAt[] = " at ";
 constexpr char kRuntimeErrorGroupSeparator[] = ":";
 constexpr char kRuntimeErrorEnd[] = ".";
 
-// Follows `path` through symbolic links to the entry that a write would reach, and reports
-// what that entry is. A relative link target counts from the link's own directory.
-RuntimeError resolveLinks(char (&path)[kPathBufferSize], platform::EntryStatus& status,
-                          CodeLocation where) {
-  for (int hop = 0;; ++hop) {
-    int error = platform::statusOf(path, platform::LinkRule::doNotFollow, status);
-    if (error != 0) return platformFailure(error, path, where);
-    if (status.kind != platform::EntryKind::symbolicLink) return kNoError;
-    if (hop == kMaxLinkHops) return platformFailure(platform::kErrorTooManyLinks, path, where);
-    char target[kPathBufferSize];
-    error = platform::readLinkTarget(path, target, sizeof target);
-    if (error != 0) return platformFailure(error, path, where);
-    size_t keep = platform::isAbsolutePath(target) ? 0 : platform::directoryPartLength(path);
-    size_t targetLength = std::strlen(target);
-    if (keep + targetLength > kMaxPathLength) {
-      return platformFailure(platform::kErrorNameTooLong, path, where);
-    }
-    std::memcpy(path + keep, target, targetLength + 1);
-  }
-}
-
 // A path being put together; `length` counts every character appended, so that a path too
 // long for the buffer shows as longer than kMaxPathLength.
 struct PathText {
@@ -239,6 +218,25 @@ void attachMemory(TextWriter& writer, char* area, size_t capacity) {
   resetWriter(writer);
   writer.target = WriterTarget::memory;
   file_io::attachMemory(writer.file.output, area, capacity);
+}
+
+RuntimeError resolveLinks(char (&path)[kPathBufferSize], platform::EntryStatus& status,
+                          CodeLocation where) {
+  for (int hop = 0;; ++hop) {
+    int error = platform::statusOf(path, platform::LinkRule::doNotFollow, status);
+    if (error != 0) return platformFailure(error, path, where);
+    if (status.kind != platform::EntryKind::symbolicLink) return kNoError;
+    if (hop == kMaxLinkHops) return platformFailure(platform::kErrorTooManyLinks, path, where);
+    char target[kPathBufferSize];
+    error = platform::readLinkTarget(path, target, sizeof target);
+    if (error != 0) return platformFailure(error, path, where);
+    size_t keep = platform::isAbsolutePath(target) ? 0 : platform::directoryPartLength(path);
+    size_t targetLength = std::strlen(target);
+    if (keep + targetLength > kMaxPathLength) {
+      return platformFailure(platform::kErrorNameTooLong, path, where);
+    }
+    std::memcpy(path + keep, target, targetLength + 1);
+  }
 }
 
 RuntimeError create(TextWriter& writer, const char* path, size_t length, CodeLocation where) {

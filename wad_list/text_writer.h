@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "file_io/text_file.h"
+#include "platform/files.h"
 #include "wad_list/runtime_error.h"
 #include "wad_list/short_string.h"
 
@@ -42,6 +43,12 @@ void attachStandardError(TextWriter& writer);
 // disk. The bytes written so far are `writer.file.output.memory[0 .. memoryLength)` once
 // flushed.
 void attachMemory(TextWriter& writer, char* area, size_t capacity);
+
+// Follows `path` through symbolic links to the entry that a write would reach, as create()
+// does, and reports what that entry is (kind `missing` where the write would create it). A
+// relative link target counts from the link's own directory.
+RuntimeError resolveLinks(char (&path)[kPathBufferSize], platform::EntryStatus& status,
+                          CodeLocation where);
 
 // Starts writing the file at the `length` characters of `path` (not empty). A symbolic link is
 // followed to the file it leads to. A device or FIFO is opened and written directly, without

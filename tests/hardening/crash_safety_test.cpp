@@ -75,6 +75,12 @@ bool isQuillorTemporary(const std::string& name) {
          name.compare(name.size() - 4, 4, ".TMP") == 0;
 }
 
+// What a killed briska run may leave: its temporary file and the directory's lock file, both
+// taken over by the next run.
+bool isBriskaLeftOver(const std::string& name) {
+  return name == "BRISKA.TMP" || name == "BRISKA.LCK";
+}
+
 Files without(Files files, const std::function<bool(const std::string&)>& leftOver) {
   for (auto file = files.begin(); file != files.end();) {
     file = leftOver(file->first) ? files.erase(file) : std::next(file);
@@ -316,7 +322,7 @@ Scenario briskaScenario(const std::string& name, const std::string& earlierName)
   EXPECT_NE(newDescription.find(kUploaderText), std::string::npos) << name;
   scenario.checkAfterKill = [start = scenario.start, earlierName,
                              newDescription](const Files& files) -> std::string {
-    Files rest = without(files, [](const std::string& n) { return n == "BRISKA.TMP"; });
+    Files rest = without(files, isBriskaLeftOver);
     if (rest == start) return "";
     auto description = rest.find("FILE_ID.DIZ");
     if (description == rest.end() || description->second != newDescription) {
@@ -333,7 +339,7 @@ Scenario briskaScenario(const std::string& name, const std::string& earlierName)
   scenario.checkAfterRerun = [program = scenario.program, arguments = scenario.arguments,
                               references](const Files& afterKill,
                                           const Files& afterRerun) -> std::string {
-    Files state = without(afterKill, [](const std::string& n) { return n == "BRISKA.TMP"; });
+    Files state = without(afterKill, isBriskaLeftOver);
     auto reference = references->find(state);
     if (reference == references->end()) {
       reference = references->emplace(state, cleanRun(program, arguments, state)).first;

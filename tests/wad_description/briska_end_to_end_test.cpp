@@ -16,6 +16,7 @@
 #include "tests/support/shared_data.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wad_builder.h"
+#include "tests/wad_description/briska_run.h"
 
 namespace {
 
@@ -35,30 +36,14 @@ using test_support::RunResult;
 using test_support::thingsLump;
 using test_support::writeFile;
 
-const std::string kBanner = cp437("■ BRISKA v1.1b.  WAD description generator\r\n");
-const std::string kSeparator = test_support::separatorText();
-
-// The console of a successful run: the banner, an empty line, the generated block, an empty
-// line, then what was carried over.
-std::string console(const std::string& generated, const std::string& carried = "") {
-  return kBanner + "\r\n" + generated + "\r\n" + carried;
-}
-
-struct Briska {
-  test_support::ScratchDirectory directory;
-
-  RunResult run(const std::vector<std::string>& arguments, const RunOptions& options = {}) {
-    return test_support::runProgram(test_support::briskaProgram(), arguments, directory.path,
-                                    options);
-  }
-  // Starts a run that test_support::finishProgram then waits for.
-  test_support::StartedProgram start(const std::vector<std::string>& arguments,
-                                     const RunOptions& options = {}) {
-    return test_support::startProgram(test_support::briskaProgram(), arguments, directory.path,
-                                      options);
-  }
-  std::string file(const std::string& name) const { return directory.file(name); }
-};
+using briska_tests::Briska;
+using briska_tests::console;
+using briska_tests::DropBox;
+using briska_tests::EmptyWadBriska;
+using briska_tests::kAuthorText;
+using briska_tests::kBanner;
+using briska_tests::kEmptyWadGenerated;
+using briska_tests::kSeparator;
 
 // The road example: KEEP.WAD for Doom II with MAP01, two stock music lumps, player starts 1
 // to 4 and six deathmatch starts, uploaded with its author's FILE_ID.DIZ.
@@ -77,9 +62,6 @@ const std::string kKeepGenerated = Description("KEEP.WAD")
                                        .levels({"MAP01 "})
                                        .players("1234")
                                        .text();
-
-const std::string kAuthorText =
-    "KEEP - a small keep for two to four players.\r\nBy the author.\r\n";
 
 TEST(Briska, DescribesTheRoadExampleAndKeepsTheAuthorsDescription) {
   Briska briska;
@@ -261,14 +243,6 @@ TEST(Briska, WritesTheLinesThatTheSurveyCalledFor) {
            .levels({"MAP01 MAP03 "})},
   });
 }
-
-const std::string kEmptyWadGenerated = Description("E.WAD").version("DOOM I", "DOOM ][").text();
-
-// A scratch directory with E.WAD, a WAD without maps, music or sounds.
-struct EmptyWadBriska : Briska {
-  EmptyWadBriska() { writeFile(file("E.WAD"), test_support::buildWad({})); }
-  RunResult run(const RunOptions& options = {}) { return Briska::run({"E.WAD"}, options); }
-};
 
 TEST(Briska, WithoutAnEarlierDescriptionWritesNoSeparator) {
   EmptyWadBriska briska;
@@ -683,21 +657,6 @@ TEST(Briska, DescribesBlasphemerLevelsAsHeretic) {
   }
 }
 
-// A directory that its users may write and search but not list, as a board's drop box for
-// uploads (mode 0333), for as long as it stands; then listable again, for the test's own look.
-struct DropBox {
-  std::string path;
-  explicit DropBox(const std::string& directory) : path(directory) {
-    EXPECT_EQ(chmod(path.c_str(), 0333), 0);
-  }
-  ~DropBox() { open(); }
-  void open() { chmod(path.c_str(), 0755); }
-};
-
-constexpr char kDropBoxesAreUnix[] =
-    "a Windows directory has no permission bits; the Windows programs lock it with a named "
-    "mutex, which needs no listing";
-
 // Runs side by side in one directory, as on a multi-node board that processes its uploads in one
 // work directory: every run keeps the uploader's text, and the result is the description of one
 // of the WADs above that text, as if the runs had been made one after another. Also in a drop
@@ -759,81 +718,6 @@ TEST(Briska, RunsSideBySideInOneDirectoryTakeTurns) {
       EXPECT_EQ(directoryNames(briska.directory.path), expectedNames);
       if (::testing::Test::HasFailure()) return;  // one failed round tells all
     }
-  }
-}
-
-// In a drop box the runs lock the file BRISKA.LCK instead of the directory, and remove it when
-// they are done: it never costs the description, whatever stands under its name.
-TEST(Briska, DescribesInADirectoryItMayWriteAndSearchButNotList) {
-  SKIP_FOR_WINDOWS_PROGRAMS(kDropBoxesAreUnix);
-  if (!test_support::unprivilegedRunsHere()) return;
-  struct Case {
-    const char* what;
-    bool earlier;         // an earlier FILE_ID.DIZ with the author's text
-    const char* planted;  // what stands under BRISKA.LCK: "", "file" or "link"
-  } cases[] = {
-      {"with an earlier description", true, ""},
-      {"without one", false, ""},
-      {"after a run that was killed outright", true, "file"},
-      {"with a link planted under the lock file's name", true, "link"},
-  };
-  for (const Case& c : cases) {
-    EmptyWadBriska briska;
-    if (c.earlier) writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
-    writeFile(briska.file("TARGET.TXT"), "the link's target\r\n");
-    if (std::string(c.planted) == "file") writeFile(briska.file("BRISKA.LCK"), "");
-    if (std::string(c.planted) == "link") {
-      ASSERT_EQ(symlink("TARGET.TXT", briska.file("BRISKA.LCK").c_str()), 0);
-    }
-    RunOptions options;
-    options.asUnprivilegedUser = true;  // root may list any directory
-    RunResult result;
-    {
-      DropBox box(briska.directory.path);
-      result = briska.run(options);
-    }
-    std::string carried = c.earlier ? kSeparator + kAuthorText : "";
-    EXPECT_EQ(result.status, 0) << c.what;
-    EXPECT_EQ(result.output, console(kEmptyWadGenerated, carried)) << c.what;
-    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated + carried) << c.what;
-    EXPECT_EQ(readFile(briska.file("TARGET.TXT")), "the link's target\r\n") << c.what;
-    EXPECT_EQ(directoryNames(briska.directory.path),
-              (std::vector<std::string>{"E.WAD", "FILE_ID.DIZ", "TARGET.TXT"}))
-        << c.what;
-  }
-}
-
-// A run that holds the lock file of a drop box holds up the others: those that cannot list the
-// directory, and (as root) one that can, which takes the directory's lock and the file's.
-TEST(Briska, WaitsInADropBoxWhileAnotherRunHoldsItsLockFile) {
-  SKIP_FOR_WINDOWS_PROGRAMS(kDropBoxesAreUnix);
-  for (bool unprivileged : {true, false}) {
-    if (unprivileged && !test_support::unprivilegedRunsHere()) continue;
-    SCOPED_TRACE(unprivileged ? "a run that cannot list the directory" : "a run as this user");
-    EmptyWadBriska briska;
-    writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
-    // The lock file of the run that holds the lock, as that run made it.
-    int held = open(briska.file("BRISKA.LCK").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
-    DropBox box(briska.directory.path);
-    RunOptions options;
-    options.asUnprivilegedUser = unprivileged;
-    test_support::StartedProgram run = briska.start({"E.WAD"}, options);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    // Meanwhile nothing has changed.
-    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kAuthorText);
-    EXPECT_FALSE(exists(briska.file("BRISKA.TMP")));
-    // The holder lets go as a run does: its lock file goes first.
-    EXPECT_EQ(unlink(briska.file("BRISKA.LCK").c_str()), 0);
-    close(held);
-    RunResult result = finishProgram(run);
-    box.open();
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, console(kEmptyWadGenerated, kSeparator + kAuthorText));
-    EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), kEmptyWadGenerated + kSeparator + kAuthorText);
-    EXPECT_EQ(directoryNames(briska.directory.path),
-              (std::vector<std::string>{"E.WAD", "FILE_ID.DIZ"}));
   }
 }
 

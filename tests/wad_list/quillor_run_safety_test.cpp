@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -28,6 +29,7 @@ using listing_text::echoed;
 using listing_text::entries;
 using listing_text::fileNameLine;
 using listing_text::listDat;
+using listing_text::listDescription;
 using listing_text::listedFirstLine;
 using listing_text::versionLine;
 using test_support::directoryNames;
@@ -235,6 +237,8 @@ TEST(QuillorRuns, ADestinationOrDescriptionThatIsListDatOrEachOtherStopsTheRun) 
     std::string autoDiz;
     const char* hardLinkToSettings;  // a name made a hard link to LIST.DAT first, or null
     bool descriptionExists;
+    // A symbolic link made first, to a name that does not exist: {link, target}, or nulls.
+    std::pair<const char*, const char*> danglingLink;
     std::string location;
     std::string report;
   };
@@ -242,23 +246,85 @@ TEST(QuillorRuns, ADestinationOrDescriptionThatIsListDatOrEachOtherStopsTheRun) 
   const std::string alsoDescription =
       ": it is also file_id.diz, the list's description; nothing was written\n";
   const Case cases[] = {
-      {"a destination named LIST.DAT", "LIST.DAT", "NO", nullptr, false, "0006",
+      {"a destination named LIST.DAT",
+       "LIST.DAT",
+       "NO",
+       nullptr,
+       false,
+       {},
+       "0006",
        "quillor: LIST.DAT" + alsoSettings},
-      {"another path to LIST.DAT", "./LIST.DAT", "YES", nullptr, true, "0006",
+      {"another path to LIST.DAT",
+       "./LIST.DAT",
+       "YES",
+       nullptr,
+       true,
+       {},
+       "0006",
        "quillor: ./LIST.DAT" + alsoSettings},
-      {"a hard link to LIST.DAT", "SETTINGS.LST", "NO", "SETTINGS.LST", false, "0006",
+      {"a hard link to LIST.DAT",
+       "SETTINGS.LST",
+       "NO",
+       "SETTINGS.LST",
+       false,
+       {},
+       "0006",
        "quillor: SETTINGS.LST" + alsoSettings},
-      {"a destination named file_id.diz, before there is one", "file_id.diz", "YES", nullptr, false,
-       "0007", "quillor: file_id.diz" + alsoDescription},
-      {"another path to an existing file_id.diz", "./file_id.diz", "YES", nullptr, true, "0007",
+      {"a destination named file_id.diz, before there is one",
+       "file_id.diz",
+       "YES",
+       nullptr,
+       false,
+       {},
+       "0007",
+       "quillor: file_id.diz" + alsoDescription},
+      {"another path to an existing file_id.diz",
+       "./file_id.diz",
+       "YES",
+       nullptr,
+       true,
+       {},
+       "0007",
        "quillor: ./file_id.diz" + alsoDescription},
-      {"a file_id.diz that is a hard link to LIST.DAT", "MASTER.LST", "YES", "file_id.diz", false,
-       "0008", "quillor: file_id.diz" + alsoSettings},
+      {"a file_id.diz that is a hard link to LIST.DAT",
+       "MASTER.LST",
+       "YES",
+       "file_id.diz",
+       false,
+       {},
+       "0008",
+       "quillor: file_id.diz" + alsoSettings},
+      // Where the link would create its file, not the link's own name, is the one compared.
+      {"a destination that is a dangling link to file_id.diz",
+       "M.TXT",
+       "YES",
+       nullptr,
+       false,
+       {"M.TXT", "file_id.diz"},
+       "0007",
+       "quillor: M.TXT" + alsoDescription},
+      {"a file_id.diz that is a dangling link to the destination",
+       "MASTER.LST",
+       "YES",
+       nullptr,
+       false,
+       {"file_id.diz", "MASTER.LST"},
+       "0007",
+       "quillor: MASTER.LST" + alsoDescription},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.danglingLink.first != nullptr && programPlatform().windows) {
+      std::string why = std::string("the Windows programs under Wine: ") +
+                        test_support::kWineShowsNoLinks + "; left out: " + c.what;
+      [&why] { GTEST_SKIP() << why; }();
+      continue;
+    }
     ScratchDirectory board;
     writeKeepListing(board, "AREA1.LST");
+    if (c.danglingLink.first != nullptr) {
+      ASSERT_EQ(symlink(c.danglingLink.second, board.file(c.danglingLink.first).c_str()), 0);
+    }
     const std::string settings = listDat(c.destination, c.autoDiz, "1", {"AREA1.LST"});
     writeFile(board.file("LIST.DAT"), settings);
     if (c.hardLinkToSettings != nullptr) {
@@ -276,6 +342,48 @@ TEST(QuillorRuns, ADestinationOrDescriptionThatIsListDatOrEachOtherStopsTheRun) 
       EXPECT_EQ(readFile(board.file("file_id.diz")), "the earlier description\r\n");
     }
     EXPECT_EQ(directoryNames(board.path), before);
+  }
+}
+
+// True when the directory `board` takes names that differ only in case for one name, as
+// Windows directories do, and on POSIX vfat, exFAT and case-folding ext4 directories.
+bool ignoresCase(const ScratchDirectory& board) {
+  writeFile(board.file("case-probe"), "");
+  bool ignores = test_support::exists(board.file("CASE-PROBE"));
+  EXPECT_EQ(unlink(board.file("case-probe").c_str()), 0);
+  return ignores;
+}
+
+// A master list named FILE_ID.DIZ beside a file_id.diz that does not exist yet: one file where
+// the directory ignores case (as the Windows programs' directories do), and the run stops as
+// for file_id.diz itself; two files where it does not. This suite runs also with its scratch
+// directories on a file system that ignores case (case_folding_test.sh).
+TEST(QuillorRuns, AMasterListThatIsFileIdDizInAnotherCaseIsOneFileWhereTheDirectoryIgnoresCase) {
+  ScratchDirectory board;
+  writeKeepListing(board, "AREA1.LST");
+  const std::string settings = listDat("FILE_ID.DIZ", "YES", "1", {"AREA1.LST"});
+  writeFile(board.file("LIST.DAT"), settings);
+  const bool oneFile = programPlatform().windows || ignoresCase(board);
+  SCOPED_TRACE(oneFile ? "a directory that ignores case" : "a directory that tells case apart");
+  std::vector<std::string> before = directoryNames(board.path);
+  RunResult result = runQuillor(board);
+  const std::string echo = echoed("FILE_ID.DIZ", "YES", "1 File", {"AREA1.LST"});
+  EXPECT_EQ(readFile(board.file("LIST.DAT")), settings);
+  if (oneFile) {
+    EXPECT_EQ(result.output, echo + "Runtime error 005 at 0001:0007.\r\n");
+    EXPECT_EQ(result.status, 5);
+    EXPECT_EQ(result.errors,
+              "quillor: FILE_ID.DIZ: it is also file_id.diz, the list's description; nothing "
+              "was written\n");
+    EXPECT_EQ(directoryNames(board.path), before);
+  } else {
+    EXPECT_EQ(result.output, echo + entries(1));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(readFile(board.file("FILE_ID.DIZ")), kKeepTagged + "\r\n");
+    EXPECT_EQ(readFile(board.file("file_id.diz")), listDescription(1));
+    EXPECT_EQ(directoryNames(board.path),
+              (std::vector<std::string>{"AREA1.LST", "FILE_ID.DIZ", "LIST.DAT", "file_id.diz"}));
   }
 }
 

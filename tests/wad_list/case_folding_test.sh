@@ -1,0 +1,60 @@
+#!/bin/bash
+# quillor's cases about names that differ only in case, run with their scratch directories on
+# a file system that ignores case: a small exFAT image, mounted through a loop device and FUSE
+# in a mount namespace of the test's own, so that the mount is never seen outside it. The cases
+# find out for themselves that their directory ignores case, and expect what such a directory
+# asks for.
+#
+#   case_folding_test.sh QUILLOR_END_TO_END_TESTS
+#
+# QUILLOR_PROGRAM, when set, names the program that the cases run; PROGRAM_RUNNER_ISOLATED,
+# when set, is used in place of PROGRAM_RUNNER for a runner whose server must start inside the
+# namespace to see its mounts (Wine). Ends with status 77 (skipped) where the image cannot be
+# mounted: only root may set up a loop device, and a machine may have none, or no FUSE.
+
+export LC_ALL=C
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/shell_test.sh"
+need_tools unshare losetup mount umount mkfs.exfat mount.exfat-fuse truncate
+
+# The cases of the suite that ask whether their directory ignores case.
+readonly cases='QuillorRuns.*WhereTheDirectoryIgnoresCase'
+
+if [[ ${1-} != --in-namespace ]]; then
+  tests=$(realpath "${1:?the quillor end-to-end test program}")
+  skip() {
+    echo "SKIP: no file system that ignores case could be mounted: $*"
+    exit 77
+  }
+  ((EUID == 0)) || skip "the exFAT image needs a loop device, which only root may set up"
+  [[ -c /dev/fuse ]] || skip "this machine has no /dev/fuse"
+  why=$(why_no_private_tmpfs)
+  [[ -z $why ]] || skip "$why"
+  truncate -s 8M "$root/exfat.img"
+  mkfs.exfat "$root/exfat.img" >/dev/null || skip "mkfs.exfat failed"
+  "${private_mounts[@]}" bash "$here/case_folding_test.sh" --in-namespace "$tests" \
+    "$root/exfat.img"
+  exit $?
+fi
+
+tests=$2
+image=$3
+mkdir "$root/mount"
+device=$(losetup --find --show "$image" 2>&1) || {
+  echo "SKIP: no loop device could be set up here ($device)"
+  exit 77
+}
+trap 'umount "$root/mount" 2>/dev/null; losetup -d "$device"
+      chmod -R u+rwX "$root" 2>/dev/null; rm -rf "$root"' EXIT
+mount.exfat-fuse -o uid=0,gid=0 "$device" "$root/mount" >/dev/null 2>&1 || {
+  echo "SKIP: the exFAT image could not be mounted through FUSE here"
+  exit 77
+}
+# What the cases rely on: the two spellings lead to one file.
+touch "$root/mount/case-probe"
+[[ -e $root/mount/CASE-PROBE ]] || fail "the exFAT mount tells case apart"
+rm -f "$root/mount/case-probe"
+
+if [[ -n ${PROGRAM_RUNNER_ISOLATED-} ]]; then export PROGRAM_RUNNER=$PROGRAM_RUNNER_ISOLATED; fi
+TMPDIR=$root/mount "$tests" --gtest_filter="$cases" --gtest_brief=1 || fail "the cases failed"
+finish "quillor's case-folding cases pass on exFAT"
