@@ -416,6 +416,7 @@ namespace {
 // The probe's name: this prefix, the process number and a separator before the name it stands
 // for.
 constexpr char kProbePrefix[] = ".case-probe-";
+constexpr size_t kProcessNumberDigits = 20;  // enough for any unsigned long
 
 // Whether the directory `directory` takes the last names `a` and `b`, which differ, for one
 // entry, as a directory that ignores case does (vfat, exFAT, a case-folding ext4 directory).
@@ -426,12 +427,29 @@ constexpr char kProbePrefix[] = ".case-probe-";
 // the answer "not one": nothing can be created there then.
 int directoryTakesAsOne(const char* directory, const char* a, const char* b, bool& same) {
   same = false;
+  // The process number's digits, last first.
+  char digits[kProcessNumberDigits];
+  size_t digitCount = 0;
+  for (unsigned long number = processNumber(); digitCount == 0 || number > 0; number /= 10) {
+    digits[digitCount++] = static_cast<char>('0' + number % 10);
+  }
+  constexpr size_t kPrefixLength = sizeof kProbePrefix - 1;
   char probes[2][PATH_MAX];
   const char* names[2] = {a, b};
   for (int i = 0; i < 2; ++i) {
-    int length = std::snprintf(probes[i], sizeof probes[i], "%s%s%lu-%s", directory, kProbePrefix,
-                               processNumber(), names[i]);
-    if (length < 0 || static_cast<size_t>(length) >= sizeof probes[i]) return ENAMETOOLONG;
+    size_t directoryLength = std::strlen(directory);
+    size_t nameLength = std::strlen(names[i]);
+    if (directoryLength + kPrefixLength + digitCount + 1 + nameLength >= sizeof probes[i]) {
+      return ENAMETOOLONG;
+    }
+    char* end = probes[i];
+    std::memcpy(end, directory, directoryLength);
+    end += directoryLength;
+    std::memcpy(end, kProbePrefix, kPrefixLength);
+    end += kPrefixLength;
+    for (size_t digit = digitCount; digit > 0; --digit) *end++ = digits[digit - 1];
+    *end++ = '-';
+    std::memcpy(end, names[i], nameLength + 1);
   }
   struct stat info;
   if (::lstat(probes[1], &info) == 0) return EEXIST;  // planted: it can tell nothing

@@ -74,7 +74,7 @@ void findPreviousDescription(PreviousDescription& previous) {
     int error = platform::statusOf(name, platform::LinkRule::doNotFollow, status);
     if (error == 0 && status.kind == platform::EntryKind::missing) continue;
     previous.found = true;
-    std::memcpy(previous.name, name, sizeof name);
+    std::strcpy(previous.name, name);
     previous.status = status;
     previous.statusError = error;
     return;

@@ -7,10 +7,10 @@
 #
 #   case_folding_test.sh QUILLOR_END_TO_END_TESTS
 #
-# QUILLOR_PROGRAM, when set, names the program that the cases run; PROGRAM_RUNNER_ISOLATED,
-# when set, is used in place of PROGRAM_RUNNER for a runner whose server must start inside the
-# namespace to see its mounts (Wine). Ends with status 77 (skipped) where the image cannot be
-# mounted: only root may set up a loop device, and a machine may have none, or no FUSE.
+# QUILLOR_PROGRAM, when set, names the program that the cases run (through PROGRAM_RUNNER, as
+# in the other end-to-end tests). Ends with status 77 (skipped) where the image cannot be
+# mounted: only root may set up a loop device, and a machine may have none, or no FUSE; and
+# for the Windows programs, which ignore case wherever they run.
 
 export LC_ALL=C
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,6 +22,12 @@ readonly cases='QuillorRuns.*WhereTheDirectoryIgnoresCase'
 
 if [[ ${1-} != --in-namespace ]]; then
   tests=$(realpath "${1:?the quillor end-to-end test program}")
+  if [[ ${PROGRAMS_PLATFORM-} == windows ]]; then
+    echo "SKIP: the Windows programs take names that differ only in case for one name on any" \
+      "file system, as the plain end-to-end run of these cases shows; this run is about the" \
+      "POSIX programs, which must ask the directory"
+    exit 77
+  fi
   skip() {
     echo "SKIP: no file system that ignores case could be mounted: $*"
     exit 77
@@ -55,6 +61,5 @@ touch "$root/mount/case-probe"
 [[ -e $root/mount/CASE-PROBE ]] || fail "the exFAT mount tells case apart"
 rm -f "$root/mount/case-probe"
 
-if [[ -n ${PROGRAM_RUNNER_ISOLATED-} ]]; then export PROGRAM_RUNNER=$PROGRAM_RUNNER_ISOLATED; fi
 TMPDIR=$root/mount "$tests" --gtest_filter="$cases" --gtest_brief=1 || fail "the cases failed"
 finish "quillor's case-folding cases pass on exFAT"
