@@ -134,8 +134,7 @@ TEST(Briska, WaitsInADropBoxWhileAnotherRunHoldsItsLockFile) {
   } cases[] = {
       {"a run that cannot list the directory", true, 0333, false},
       {"a run as this user", false, 0333, false},
-      {"a run that can list a directory that others may only write and search", false, 0770,
-       true},
+      {"a run that can list a directory that others may only write and search", false, 0770, true},
       {"a run in a directory that all may list", false, 0755, false},
   };
   for (const Case& c : cases) {
