@@ -298,7 +298,15 @@ described_arj_with_namesakes_in_a_folder() {
   dos 'the author' >"$dir/src/FILE_ID.DIZ"
   dos 'not mine!!' >"$dir/src/SUB/FILE_ID.DIZ"
   (cd "$dir/src" && arj a -y "$dir/upload/KEEP.ARJ" KEEP.WAD FILE_ID.DIZ SUB/KEEP.WAD SUB/FILE_ID.DIZ >/dev/null)
-  { doom2_description KEEP.WAD; separator; dos 'the author'; } >"$dir/expected"
+  # Both hold maps: briska describes them as one add-on, in the game's load order, each WAD
+  # the one of its own folder.
+  mkdir -p "$dir/src/expect/SUB"
+  cp "$dir/src/KEEP.WAD" "$dir/src/expect/KEEP.WAD"
+  cp "$dir/src/SUB/KEEP.WAD" "$dir/src/expect/SUB/KEEP.WAD"
+  cp "$dir/src/FILE_ID.DIZ" "$dir/src/expect/FILE_ID.DIZ"
+  (cd "$dir/src/expect" && "$briska" ./KEEP.WAD ./SUB/KEEP.WAD >/dev/null)
+  mv "$dir/src/expect/FILE_ID.DIZ" "$dir/expected"
+  rm -r "$dir/src/expect"
 }
 # A Heretic WAD gets briska's Heretic description, the author's text below it.
 described_heretic() {
