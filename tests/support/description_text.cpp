@@ -38,45 +38,46 @@ std::string descriptionLine(DescriptionLine line, const std::string& value) {
   return text;
 }
 
+namespace {
+
+// Sets one value of `description` and gives it back, for the next value.
+template <typename Value>
+Description& with(Description& description, Value& field, const Value& value) {
+  field = value;
+  return description;
+}
+
+}  // namespace
+
 Description& Description::version(const std::string& value, const std::string& below) {
-  versionValue = value;
   versionBelowValue = below;
-  return *this;
+  return with(*this, versionValue, value);
 }
 
 Description& Description::deathmatch(const std::string& value) {
-  deathmatchValue = value;
-  return *this;
+  return with(*this, deathmatchValue, value);
 }
 
 Description& Description::cooperative(const std::string& value) {
-  cooperativeValue = value;
-  return *this;
+  return with(*this, cooperativeValue, value);
 }
 
-Description& Description::music(const std::string& value) {
-  musicValue = value;
-  return *this;
-}
+Description& Description::music(const std::string& value) { return with(*this, musicValue, value); }
 
 Description& Description::sounds(const std::string& value) {
-  soundsValue = value;
-  return *this;
+  return with(*this, soundsValue, value);
 }
 
 Description& Description::episodes(const std::vector<std::string>& values) {
-  episodeValues = values;
-  return *this;
+  return with(*this, episodeValues, values);
 }
 
 Description& Description::levels(const std::vector<std::string>& values) {
-  levelValues = values;
-  return *this;
+  return with(*this, levelValues, values);
 }
 
 Description& Description::players(const std::string& digits) {
-  playerDigits = digits;
-  return *this;
+  return with(*this, playerDigits, digits);
 }
 
 namespace {
