@@ -1,7 +1,8 @@
 # What every cross build for a Debian architecture shares; each cmake/debian-ARCH.cmake sets
 # DEBIAN_ARCHITECTURE (the package's architecture), CROSS_TRIPLET (the cross compiler's
-# prefix, from Debian's g++-TRIPLET package), CMAKE_SYSTEM_PROCESSOR and QEMU_TARGET (the
-# qemu-user-static emulator qemu-QEMU_TARGET-static) and then includes this file.
+# prefix, from Debian's g++-TRIPLET package), DEBIAN_MULTIARCH (the directory of the target's
+# libraries under /usr/lib), CMAKE_SYSTEM_PROCESSOR and QEMU_TARGET (the qemu-user-static
+# emulator qemu-QEMU_TARGET-static) and then includes this file.
 #
 #   cmake --workflow --preset arm64     builds, tests under the emulator and packages
 #
@@ -10,6 +11,10 @@
 # libraries that the machine's own multiarch directories may hold. That tree has no character
 # set modules (gconv), which the console tests' iconv needs: TARGET_GCONV_PATH names a directory
 # of the target's own (tests/cross/run.sh unpacks them from Debian's libc6 for the target).
+#
+# zlib for the target comes from TARGET_LIBRARY_ROOT, a tree that holds Debian's zlib1g and
+# zlib1g-dev for the target unpacked (tests/cross/run.sh makes it); without it, from the
+# machine's own multiarch directories (zlib1g-dev:ARCH installed).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_CXX_COMPILER ${CROSS_TRIPLET}-g++)
 
@@ -19,8 +24,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${QEMU_TARGET}-static -L /usr/${CROSS_TRIPLET}
-                                  -E LD_LIBRARY_PATH=/usr/${CROSS_TRIPLET}/lib)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${QEMU_TARGET}-static -L /usr/${CROSS_TRIPLET})
 if(TARGET_GCONV_PATH)
   list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -E GCONV_PATH=${TARGET_GCONV_PATH})
 endif()
+
+if(NOT TARGET_LIBRARY_ROOT)
+  set(TARGET_LIBRARY_ROOT "")
+endif()
+set(ZLIB_INCLUDE_DIR ${TARGET_LIBRARY_ROOT}/usr/include CACHE PATH "zlib.h of the target")
+set(ZLIB_LIBRARY ${TARGET_LIBRARY_ROOT}/usr/lib/${DEBIAN_MULTIARCH}/libz.so
+    CACHE FILEPATH "zlib of the target")
+list(APPEND CMAKE_CROSSCOMPILING_EMULATOR
+     -E LD_LIBRARY_PATH=/usr/${CROSS_TRIPLET}/lib:${TARGET_LIBRARY_ROOT}/usr/lib/${DEBIAN_MULTIARCH})

@@ -17,6 +17,7 @@ needed=(
   "g++|g++"
   "cmake|cmake"
   "ninja|ninja-build"
+  "/usr/include/zlib.h|zlib1g-dev"
   "/usr/include/gtest/gtest.h|libgtest-dev"
   "zip|zip"
   "unzip|unzip"
@@ -53,6 +54,7 @@ if [[ ${1-} == --demo ]]; then
     "g++|g++"
     "cmake|cmake"
     "ninja|ninja-build"
+    "/usr/include/zlib.h|zlib1g-dev"
     "iconv|libc-bin"
   )
 elif [[ ${1-} == --windows ]]; then
@@ -60,6 +62,7 @@ elif [[ ${1-} == --windows ]]; then
     "x86_64-w64-mingw32-g++-posix|g++-mingw-w64-x86-64-posix"
     "/usr/lib/wine/wine64|wine64"
     "x86_64-w64-mingw32-objdump|binutils-mingw-w64-x86-64"
+    "/usr/x86_64-w64-mingw32/lib/libz.a|libz-mingw-w64-dev"
     "unzip|unzip"
     "setpriv|util-linux"
   )
@@ -76,7 +79,7 @@ elif [[ ${1-} == --tools ]]; then
   )
 elif [[ ${1-} == --cross ]]; then
   # The cross compilers, qemu-user and GoogleTest's sources for the cross builds
-  # (tests/cross/run.sh), and the C library of the two packaged architectures, which
+  # (tests/cross/run.sh), and the C library and zlib of the two packaged architectures, which
   # dpkg-shlibdeps needs to name their dependencies.
   needed=(
     "aarch64-linux-gnu-g++|g++-aarch64-linux-gnu"
@@ -88,6 +91,8 @@ elif [[ ${1-} == --cross ]]; then
     "/usr/src/googletest/googletest/CMakeLists.txt|googletest"
     "/usr/lib/aarch64-linux-gnu/libc.so.6|libc6:arm64"
     "/usr/lib/arm-linux-gnueabihf/libc.so.6|libc6:armhf"
+    "/usr/lib/aarch64-linux-gnu/libz.so.1|zlib1g:arm64"
+    "/usr/lib/arm-linux-gnueabihf/libz.so.1|zlib1g:armhf"
   )
 elif [[ ${1-} == --fresh ]]; then
   # The fresh Debian 12 of tests/fresh/run.sh: debootstrap makes it, git names the project's
@@ -101,6 +106,7 @@ elif [[ ${1-} == --bench ]]; then
     "cmake|cmake"
     "ninja|ninja-build"
     "g++|g++"
+    "/usr/include/zlib.h|zlib1g-dev"
     "python3|python3"
     "mawk|mawk"
     "valgrind|valgrind"

@@ -233,12 +233,13 @@ Outcome writeDescription(const WadFacts& facts, DescriptionSink& sink) {
     }
     emitPiece(sink, cooperative);
   }
-  // Heretic's own music and sounds stand for a Heretic WAD's new ones.
+  // Heretic's own music and sounds stand for a Heretic WAD's new ones; a PK3's music and
+  // sounds folders hold new ones of any game.
   bool heretic = facts.game == Game::heretic;
-  emitCountAnswer(sink, kMusicLabel, heretic ? facts.hereticMusicCount : facts.musicCount,
-                  kLumpsForYes, kNewUnit);
-  emitCountAnswer(sink, kSoundLabel, heretic ? facts.hereticSoundCount : facts.soundCount,
-                  kLumpsForYes, kNewUnit);
+  uint32_t music = facts.folderMusicCount + (heretic ? facts.hereticMusicCount : facts.musicCount);
+  uint32_t sounds = facts.folderSoundCount + (heretic ? facts.hereticSoundCount : facts.soundCount);
+  emitCountAnswer(sink, kMusicLabel, music, kLumpsForYes, kNewUnit);
+  emitCountAnswer(sink, kSoundLabel, sounds, kLumpsForYes, kNewUnit);
   if (hasEpisodeMaps) emitReplaces(sink, kEpisodeLayout, facts.episodeMaps, kEpisodeMapCount);
   if (hasLevelMaps) emitReplaces(sink, kLevelLayout, facts.levelMaps, kLevelMapCount);
   if (hasMaps) emitPlayers(sink, facts);

@@ -1,5 +1,5 @@
-// briska: describes one WAD file in FILE_ID.DIZ of the current directory, keeping the earlier
-// description below a separator line.
+// briska: describes an add-on, one WAD or PK3 file or several loaded together, in FILE_ID.DIZ
+// of the current directory, keeping the earlier description below a separator line.
 #include <cstdio>
 #include <cstring>
 
@@ -7,14 +7,13 @@
 #include "platform/files.h"
 #include "platform/signals.h"
 #include "version.h"
+#include "wad_description/addon_survey.h"
 #include "wad_description/description_carry_over.h"
 #include "wad_description/description_file.h"
 #include "wad_description/description_writer.h"
 #include "wad_description/outcome.h"
 #include "wad_description/wad_census.h"
-#include "wad_description/wad_facts.h"
 #include "wad_description/wad_stream.h"
-#include "wad_description/wad_survey.h"
 
 namespace briska {
 
@@ -27,7 +26,7 @@ constexpr char kUsage[] = "Not enough params..  Syntax: BRISKA.EXE WADFILE.NAM\n
 constexpr int kStatusFailed = 255;
 
 // The run's records, alive for the whole run.
-WadFacts facts;
+AddonSurvey survey;
 WadStream wad;
 platform::FileHandle wadFile;
 DescriptionSink sink;
@@ -53,6 +52,9 @@ int finish(Outcome outcome, const char* wadPath) {
     case Outcome::invalidDirectory:
       say("\xFE Invalid WAD directory!\n");
       return 0;
+    case Outcome::invalidZipDirectory:
+      say("\xFE Invalid ZIP directory!\n");
+      return 0;
     case Outcome::temporaryNotCreated:
       say("Could not open BRISKA.TMP for write!\n");
       return 0;
@@ -75,6 +77,45 @@ int finish(Outcome outcome, const char* wadPath) {
   return kStatusFailed;
 }
 
+const char* reasonOf(EntryProblem problem) {
+  switch (problem) {
+    case EntryProblem::unknownMethod:
+      return "compressed by a method briska cannot read";
+    case EntryProblem::encrypted:
+      return "encrypted";
+    case EntryProblem::tooLarge:
+      return "too large to read";
+    case EntryProblem::damaged:
+      return "damaged";
+    case EntryProblem::notWad:
+      return "not a WAD";
+    case EntryProblem::badWad:
+      return "invalid WAD directory";
+  }
+  return "damaged";
+}
+
+// Names each entry of a PK3 that the description leaves out, before the description.
+void sayNotes(const AddonSurvey& added) {
+  for (int i = 0; i < added.noteCount; ++i) {
+    const EntryNote& note = added.notes[i];
+    say("\xFE Not read: ");
+    say(note.entry);
+    say(" in ");
+    say(note.file);
+    say(" (");
+    say(reasonOf(note.problem));
+    say(")\n");
+  }
+  if (added.notesLeftOut > 0) {
+    char count[16];
+    std::snprintf(count, sizeof count, "%lu", static_cast<unsigned long>(added.notesLeftOut));
+    say("\xFE Not read: ");
+    say(count);
+    say(" more entries\n");
+  }
+}
+
 int run(int argc, char** argv) {
   platform::prepareProcess();
   openStandardConsole(sink.console);
@@ -83,18 +124,25 @@ int run(int argc, char** argv) {
     say(kUsage);
     return 0;
   }
+  // The files of the add-on in load order; the first that cannot be described ends the run
+  // with its message, and nothing is written.
   const char* wadPath = argv[1];
-  Outcome outcome = openWadFile(wadPath, wadFile, wad);
+  Outcome outcome = Outcome::done;
+  for (int file = 1; file < argc && outcome == Outcome::done; ++file) {
+    wadPath = argv[file];
+    outcome = openWadFile(wadPath, wadFile, wad);
+    if (outcome != Outcome::done) break;
+    outcome = surveyFile(wad, wadPath, survey);
+    platform::closeFile(wadFile);
+  }
   if (outcome != Outcome::done) return finish(outcome, wadPath);
-  deriveDisplayName(wadPath, facts);
-  outcome = surveyWad(wad, facts);
-  if (outcome != Outcome::done) return finish(outcome, wadPath);
+  finishSurvey(survey);
+  sayNotes(survey);
   outcome = createTemporary(sink.file);
   if (outcome != Outcome::done) return finish(outcome, wadPath);
-  outcome = writeDescription(facts, sink);
+  outcome = writeDescription(survey.facts, sink);
   if (outcome != Outcome::done) return finish(outcome, wadPath);
   outcome = carryOverPreviousDescription(sink, previous);
-  platform::closeFile(wadFile);
   return finish(outcome, wadPath);
 }
 

@@ -10,6 +10,7 @@ enum class Outcome {
   wadNotOpened,         // the WAD path names nothing readable, or no regular file
   invalidSignature,     // neither IWAD nor PWAD
   invalidDirectory,     // the directory would end beyond the end of the file
+  invalidZipDirectory,  // a ZIP file without an end record, or whose central directory is damaged
   temporaryNotCreated,  // BRISKA.TMP could not be created, or the directory's lock taken
   lockNameTaken,        // a directory stands under the name of the lock file, BRISKA.LCK
   temporaryNotWritten,  // a write, flush, sync or close of BRISKA.TMP failed

@@ -312,6 +312,83 @@ bool isStockMusicName(const unsigned char name[8]) {
   return kindOf(textBeforeZero(nameKey(name))) == NameKind::doomMusic;
 }
 
+void countLumpName(uint64_t name, WadFacts& facts) {
+  NameKind kind = kindOf(name);
+  if ((name & kPrefixMask) == kSoundPrefix) {
+    ++facts.soundCount;
+    if (kind != NameKind::portSound) facts.evidence.doomSoundSeen = true;
+  }
+  switch (kind) {
+    case NameKind::doomMusic:
+      ++facts.musicCount;
+      facts.evidence.doomMusicSeen = true;
+      break;
+    case NameKind::hereticMusic:
+      ++facts.hereticMusicCount;
+      facts.evidence.hereticNameSeen = true;
+      break;
+    case NameKind::hereticSound:
+      ++facts.hereticSoundCount;
+      facts.evidence.hereticNameSeen = true;
+      break;
+    case NameKind::sharedSound:
+      ++facts.hereticSoundCount;
+      break;
+    case NameKind::hereticTitle:
+      facts.evidence.hereticNameSeen = true;
+      break;
+    case NameKind::dehacked:
+      facts.evidence.dehackedSeen = true;
+      break;
+    case NameKind::portSound:
+    case NameKind::other:
+      break;
+  }
+}
+
+void countMusicEntry(uint64_t name, WadFacts& facts) {
+  ++facts.folderMusicCount;
+  NameKind kind = kindOf(name);
+  if (kind == NameKind::doomMusic) facts.evidence.doomMusicSeen = true;
+  if (kind == NameKind::hereticMusic) facts.evidence.hereticNameSeen = true;
+}
+
+void countSoundEntry(uint64_t name, WadFacts& facts) {
+  ++facts.folderSoundCount;
+  NameKind kind = kindOf(name);
+  if ((name & kPrefixMask) == kSoundPrefix && kind != NameKind::portSound) {
+    facts.evidence.doomSoundSeen = true;
+  }
+  if (kind == NameKind::hereticSound) facts.evidence.hereticNameSeen = true;
+}
+
+bool markMapName(uint64_t name, WadFacts& facts) {
+  int episode = episodeMapIndex(name);
+  if (episode >= 0) facts.episodeMaps[episode] = true;
+  int level = levelMapIndex(name);
+  if (level >= 0) facts.levelMaps[level] = true;
+  return episode >= 0 || level >= 0;
+}
+
+uint64_t lumpNameKey(const char* path, size_t length) {
+  size_t start = 0;
+  size_t end = length;
+  for (size_t i = 0; i < length; ++i) {
+    if (path[i] == '/') start = i + 1;
+  }
+  for (size_t i = start; i < length; ++i) {
+    if (path[i] == '.') end = i;  // the last dot: the name without its extension
+  }
+  uint64_t key = 0;
+  size_t count = end - start < kNameSize ? end - start : kNameSize;
+  for (size_t i = count; i-- > 0;) {
+    unsigned char c = static_cast<unsigned char>(path[start + i]);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    key = (key << kBitsPerByte) | c;
+  }
+  return textBeforeZero(key);
+}
+
 void deriveDisplayName(const char* path, WadFacts& facts) {
   const char* start = path;
   for (const char* p = path; *p != '\0'; ++p) {
@@ -376,41 +453,8 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
       continue;  // neither a marker nor a counted name
     }
     followMapRun(name, facts.thingsFormat, run);
-    int episode = episodeMapIndex(name);
-    if (episode >= 0) facts.episodeMaps[episode] = true;
-    int level = levelMapIndex(name);
-    if (level >= 0) facts.levelMaps[level] = true;
-    NameKind kind = kindOf(name);
-    if ((name & kPrefixMask) == kSoundPrefix) {
-      ++facts.soundCount;
-      if (kind != NameKind::portSound) facts.evidence.doomSoundSeen = true;
-    }
-    switch (kind) {
-      case NameKind::doomMusic:
-        ++facts.musicCount;
-        facts.evidence.doomMusicSeen = true;
-        break;
-      case NameKind::hereticMusic:
-        ++facts.hereticMusicCount;
-        facts.evidence.hereticNameSeen = true;
-        break;
-      case NameKind::hereticSound:
-        ++facts.hereticSoundCount;
-        facts.evidence.hereticNameSeen = true;
-        break;
-      case NameKind::sharedSound:
-        ++facts.hereticSoundCount;
-        break;
-      case NameKind::hereticTitle:
-        facts.evidence.hereticNameSeen = true;
-        break;
-      case NameKind::dehacked:
-        facts.evidence.dehackedSeen = true;
-        break;
-      case NameKind::portSound:
-      case NameKind::other:
-        break;
-    }
+    markMapName(name, facts);
+    countLumpName(name, facts);
   }
 }
 

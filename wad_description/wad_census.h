@@ -2,6 +2,7 @@
 #ifndef WAD_DESCRIPTION_WAD_CENSUS_H
 #define WAD_DESCRIPTION_WAD_CENSUS_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/files.h"
@@ -33,6 +34,22 @@ void scanDirectory(WadStream& stream, WadFacts& facts);
 // `things`, a stream of the same file. Stops once the game is settled (gameSettled), and once it
 // has read about twice the file, which only maps that share their things' bytes can make it do.
 void examineMaps(WadStream& stream, WadStream& things, WadFacts& facts);
+
+// Counts one lump name (a key of 8 bytes, zero after its text) as scanDirectory does: stock
+// music, sounds, and the names that tell Heretic from Doom. Map markers are not its concern.
+void countLumpName(uint64_t name, WadFacts& facts);
+
+// Counts an entry of a PK3's music/ or sounds/ folder by its lump name: every one is new, and
+// its name is evidence of the game as a stock music or sound name is.
+void countMusicEntry(uint64_t name, WadFacts& facts);
+void countSoundEntry(uint64_t name, WadFacts& facts);
+
+// Sets the map flag of a map name E1M1 ... E9M9 or MAP01 ... MAP99; false for any other name.
+bool markMapName(uint64_t name, WadFacts& facts);
+
+// The lump name of a PK3 entry's `length`-byte path, as the game's file system makes it: the
+// base name without its extension, upper-cased, cut to 8 characters, as a key.
+uint64_t lumpNameKey(const char* path, size_t length);
 
 // The number of stock Doom music lump names, and a constant-time test of whether `name`
 // (8 bytes, zero-padded after its text) is one of them.

@@ -39,6 +39,9 @@ struct WadFacts {
   uint32_t soundCount = 0;                  // entries whose name begins with "DS"
   uint32_t hereticMusicCount = 0;           // entries named like a stock Heretic music lump
   uint32_t hereticSoundCount = 0;           // entries named like a stock Heretic sound
+  // A PK3's music/ and sounds/ entries: every one is new, whatever the game.
+  uint32_t folderMusicCount = 0;
+  uint32_t folderSoundCount = 0;
   // What the WAD tells of its game, the game it states itself (a PK3's GAMEINFO), which
   // outranks all evidence, and the verdict drawn from both.
   GameEvidence evidence;

@@ -38,28 +38,37 @@ for architecture in "${architectures[@]}"; do
   triplet=$(sed -n 's/^set(CROSS_TRIPLET \(.*\))$/\1/p' "$top/cmake/debian-$architecture.cmake")
   qemu=qemu-$(sed -n 's/^set(QEMU_TARGET \(.*\))$/\1/p' "$top/cmake/debian-$architecture.cmake")-static
 
-  # The target's character set modules, from Debian's C library for it, fetched once. They
-  # lie under Debian's multiarch name, which for i386 (i386-linux-gnu) is not the compiler's
-  # triplet (i686-linux-gnu).
+  # The target's character set modules, from Debian's C library for it, and its zlib (the
+  # library and its headers), fetched once and unpacked into one tree. They lie under Debian's
+  # multiarch name, which for i386 (i386-linux-gnu) is not the compiler's triplet
+  # (i686-linux-gnu). Unpacked rather than installed: a library of another architecture
+  # installs only at the very version of the machine's own, which the archive may not carry for
+  # every architecture (s390x's zlib lags behind the security updates).
   multiarch=$(dpkg-architecture -a "$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null)
-  gconv=$binary_dir/target-libc/usr/lib/$multiarch/gconv
-  if [[ ! -d $gconv ]]; then
-    mkdir -p "$binary_dir/target-libc"
+  target_root=$binary_dir/target-libc
+  gconv=$target_root/usr/lib/$multiarch/gconv
+  if [[ ! -d $gconv || ! -e $target_root/usr/lib/$multiarch/libz.so ]]; then
+    mkdir -p "$target_root"
     # apt finds a package of another architecture once dpkg knows that architecture.
     if ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
       dpkg --add-architecture "$architecture"
       apt-get update -qq </dev/null >/dev/null 2>&1 || { echo "cross: apt-get update failed"; exit 1; }
     fi
-    (cd "$scratch" && apt-get download "libc6:$architecture" >/dev/null 2>&1) ||
-      { echo "cross: cannot fetch libc6:$architecture"; exit 1; }
-    dpkg-deb -x "$scratch"/libc6_*_"$architecture".deb "$binary_dir/target-libc"
-    rm -f "$scratch"/libc6_*.deb
+    for package in libc6 zlib1g zlib1g-dev; do
+      (cd "$scratch" && apt-get download "$package:$architecture" >/dev/null 2>&1) ||
+        { echo "cross: cannot fetch $package:$architecture"; exit 1; }
+      dpkg-deb -x "$scratch/${package}_"*"_$architecture.deb" "$target_root"
+      rm -f "$scratch/${package}_"*.deb
+    done
     [[ -d $gconv ]] || { echo "cross: libc6:$architecture has no $multiarch/gconv"; exit 1; }
+    [[ -e $target_root/usr/lib/$multiarch/libz.so ]] ||
+      { echo "cross: zlib1g-dev:$architecture has no $multiarch/libz.so"; exit 1; }
   fi
 
   log=$scratch/$architecture.log
   echo "=== $architecture: build"
-  if ! { (cd "$top" && cmake --preset "$architecture" -DTARGET_GCONV_PATH="$gconv") &&
+  if ! { (cd "$top" && cmake --preset "$architecture" -DTARGET_GCONV_PATH="$gconv" \
+    -DTARGET_LIBRARY_ROOT="$target_root") &&
     cmake --build "$binary_dir" --parallel; } >"$log" 2>&1; then
     cat "$log"
     failures=$((failures + 1))
@@ -98,7 +107,7 @@ for architecture in "${architectures[@]}"; do
   [[ -f $deb ]] || { echo "FAIL no $deb"; failures=$((failures + 1)); continue; }
   [[ $(dpkg-deb -f "$deb" Architecture) == "$architecture" ]] ||
     problems+=("Architecture is $(dpkg-deb -f "$deb" Architecture)")
-  [[ $(dpkg-deb -f "$deb" Depends) == "libc6 (>= "*")" ]] ||
+  [[ $(dpkg-deb -f "$deb" Depends) == "libc6 (>= "*"), zlib1g (>= "*")" ]] ||
     problems+=("Depends is '$(dpkg-deb -f "$deb" Depends)'")
   bash "$top/tests/install/lintian_test.sh" --deb "$deb" "$top" || problems+=("lintian")
   # Unpacked and run under the emulator, as on the board's machine.

@@ -76,7 +76,7 @@ TEST(Briska, DescribesTheRoadExampleAndKeepsTheAuthorsDescription) {
             (std::vector<std::string>{"FILE_ID.DIZ", "KEEP.WAD"}));
 
   // A second run on its own output gives the same file.
-  RunResult again = briska.run({"KEEP.WAD", "ignored.wad"});
+  RunResult again = briska.run({"KEEP.WAD"});
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), expectedFile);
   EXPECT_EQ(again.output, result.output);
