@@ -29,11 +29,15 @@ if(TARGET_GCONV_PATH)
   list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -E GCONV_PATH=${TARGET_GCONV_PATH})
 endif()
 
-if(NOT TARGET_LIBRARY_ROOT)
+# Debian's zlib1g puts the library in /lib/MULTIARCH, and zlib1g-dev's libz.so names it there
+# by its absolute path: an unpacked tree is linked against the library itself.
+if(TARGET_LIBRARY_ROOT)
+  set(target_zlib ${TARGET_LIBRARY_ROOT}/lib/${DEBIAN_MULTIARCH}/libz.so.1)
+else()
   set(TARGET_LIBRARY_ROOT "")
+  set(target_zlib /usr/lib/${DEBIAN_MULTIARCH}/libz.so)
 endif()
 set(ZLIB_INCLUDE_DIR ${TARGET_LIBRARY_ROOT}/usr/include CACHE PATH "zlib.h of the target")
-set(ZLIB_LIBRARY ${TARGET_LIBRARY_ROOT}/usr/lib/${DEBIAN_MULTIARCH}/libz.so
-    CACHE FILEPATH "zlib of the target")
+set(ZLIB_LIBRARY ${target_zlib} CACHE FILEPATH "zlib of the target")
 list(APPEND CMAKE_CROSSCOMPILING_EMULATOR
-     -E LD_LIBRARY_PATH=/usr/${CROSS_TRIPLET}/lib:${TARGET_LIBRARY_ROOT}/usr/lib/${DEBIAN_MULTIARCH})
+     -E LD_LIBRARY_PATH=/usr/${CROSS_TRIPLET}/lib:${TARGET_LIBRARY_ROOT}/lib/${DEBIAN_MULTIARCH})

@@ -1,7 +1,6 @@
 #include "wad_description/addon_survey.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "file_io/byte_source.h"
 #include "wad_description/wad_census.h"
@@ -193,6 +192,18 @@ EntryRole roleOf(Span name, const Pk3Layout& pk3) {
   return EntryRole::none;
 }
 
+// True when `name` is a definition lump (or in maps/) right in the folder of the first
+// `folderLength` bytes of `folder`, or ends in a definition lump's name anywhere.
+bool holdsDefinition(Span name, const char* folder, size_t folderLength) {
+  if (!startsWith(name, folder, folderLength)) return false;
+  Span inFolder{name.text + folderLength, name.length - folderLength};
+  for (const char* lump : kDefinitionNames) {
+    size_t length = std::strlen(lump);
+    if (startsWith(inFolder, lump, length) || endsWith(name, lump, length)) return true;
+  }
+  return false;
+}
+
 // One common top folder is taken off every name when the first name in sorted order lies in
 // a folder, every name lies in it (or in that name's top folder), none stands in filter/, and a
 // definition lump or maps/ is among them.
@@ -223,27 +234,22 @@ void findCommonFolder(WadStream& stream, const ZipDirectory& directory, Pk3Layou
   if (lastSlash == nullptr) return;  // a file at the top
   size_t deep = static_cast<size_t>(lastSlash - first) + 1;
   size_t top = static_cast<size_t>(findByte(firstName, '/') - first) + 1;
+  // Each name is checked for a definition lump under the folder that is taken off: the first
+  // name's own while every name lies in it, else its top folder.
   bool allDeep = true;
   bool allTop = true;
-  bool definition = false;
+  bool deepDefinition = false;
+  bool topDefinition = false;
   startZipWalk(directory, cursor);
   while (nextZipEntry(stream, cursor, entry, damaged)) {
     if (isFolderEntry(entry)) continue;
     Span name = spanOf(entry);
     allDeep = allDeep && startsWith(name, first, deep);
     allTop = allTop && startsWith(name, first, top);
-    for (const char* lump : kDefinitionNames) {
-      size_t length = std::strlen(lump);
-      for (size_t prefix : {deep, top}) {
-        if (startsWith(name, first, prefix) && name.length - prefix >= length &&
-            std::memcmp(name.text + prefix, lump, length) == 0) {
-          definition = true;
-        }
-      }
-      if (endsWith(name, lump, length)) definition = true;
-    }
+    deepDefinition = deepDefinition || holdsDefinition(name, first, deep);
+    topDefinition = topDefinition || holdsDefinition(name, first, top);
   }
-  if (!definition || !(allDeep || allTop)) return;
+  if (!(allDeep ? deepDefinition : allTop && topDefinition)) return;
   pk3.strippedLength = allDeep ? deep : top;
 }
 

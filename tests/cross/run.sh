@@ -47,7 +47,7 @@ for architecture in "${architectures[@]}"; do
   multiarch=$(dpkg-architecture -a "$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null)
   target_root=$binary_dir/target-libc
   gconv=$target_root/usr/lib/$multiarch/gconv
-  if [[ ! -d $gconv || ! -e $target_root/usr/lib/$multiarch/libz.so ]]; then
+  if [[ ! -d $gconv || ! -e $target_root/lib/$multiarch/libz.so.1 ]]; then
     mkdir -p "$target_root"
     # apt finds a package of another architecture once dpkg knows that architecture.
     if ! dpkg --print-foreign-architectures | grep -qx "$architecture"; then
@@ -61,8 +61,8 @@ for architecture in "${architectures[@]}"; do
       rm -f "$scratch/${package}_"*.deb
     done
     [[ -d $gconv ]] || { echo "cross: libc6:$architecture has no $multiarch/gconv"; exit 1; }
-    [[ -e $target_root/usr/lib/$multiarch/libz.so ]] ||
-      { echo "cross: zlib1g-dev:$architecture has no $multiarch/libz.so"; exit 1; }
+    [[ -e $target_root/lib/$multiarch/libz.so.1 && -e $target_root/usr/include/zlib.h ]] ||
+      { echo "cross: zlib1g:$architecture has no $multiarch/libz.so.1, or zlib1g-dev no zlib.h"; exit 1; }
   fi
 
   log=$scratch/$architecture.log
