@@ -392,7 +392,8 @@ void setRank(LoadRank& rank, uint32_t file, uint8_t group, Span name) {
 constexpr uint8_t kMapGroup = 0;
 constexpr uint8_t kWadGroup = 1;
 
-// Reads the last GAMEINFO in sorted order, and with it the family whose filters count.
+// Reads the last GAMEINFO at the top in sorted order, and with it the family whose filters
+// count. The game reads GAMEINFO before it knows the game, with no filter folder taken in.
 void readGameinfo(WadStream& stream, const ZipDirectory& directory, const char* path,
                   AddonSurvey& survey) {
   ZipCursor cursor;
@@ -403,9 +404,10 @@ void readGameinfo(WadStream& stream, const ZipDirectory& directory, const char* 
   size_t chosenLength = 0;
   startZipWalk(directory, cursor);
   for (ZipCursor before = cursor; nextZipEntry(stream, cursor, entry, damaged); before = cursor) {
-    Span name;
-    if (isFolderEntry(entry) || !effectiveName(entry, layout, name)) continue;
-    if (roleOf(name, layout) != EntryRole::gameinfo) continue;
+    Span name = spanOf(entry);
+    name.text += layout.strippedLength;
+    name.length -= layout.strippedLength;
+    if (isFolderEntry(entry) || roleOf(name, layout) != EntryRole::gameinfo) continue;
     if (found && compareNames(name.text, name.length, chosenName, chosenLength) < 0) continue;
     chosen = before;
     found = true;

@@ -25,7 +25,8 @@ uint32_t crcOf(const std::string& data) {
 
 std::string deflateRaw(const std::string& data) {
   z_stream deflater{};
-  if (deflateInit2(&deflater, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&deflater, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK) {
     throw std::runtime_error("deflateInit2 failed");
   }
   std::string out(deflateBound(&deflater, static_cast<uLong>(data.size())) + 16, '\0');

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/run_program.h"
+#include "tests/support/shared_data.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wad_builder.h"
 #include "tests/support/zip_builder.h"
@@ -166,13 +167,14 @@ TEST(BriskaPk3, DescribesFreedoomPackedAsAPk3AsTheGameLoadsIt) {
   }
 }
 
-TEST(BriskaPk3, DescribesARealPk3AsTheWadItHolds) {
-  const std::string shared = std::string(SHARED_DIRECTORY) + "/real-wads/";
+TEST(BriskaPk3, DescribesTheRealWadInAPk3AsTheWadItself) {
+  const std::string shared = test_support::sharedData("real-wads", "real PK3s made by Obsidian");
+  if (shared.empty()) return;
   const char* names[] = {"obsidiangen--chex3", "obsidiangen--hacx", "obsidiangen--harmony",
                          "obsidiangen--heretic_single_zd", "obsidiangen--heretic_van"};
   for (const char* name : names) {
-    std::string pk3 = shared + name + ".pk3";
-    if (!exists(pk3)) GTEST_SKIP() << pk3 << " is missing: the shared real-WAD folder is not here";
+    std::string pk3 = shared + "/" + name + ".pk3";
+    ASSERT_TRUE(exists(pk3)) << pk3;
     // The WAD inside, unpacked by Debian's unzip, is described under its own name.
     Briska unpacked;
     RunResult unzip =

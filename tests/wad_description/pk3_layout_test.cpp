@@ -105,7 +105,7 @@ TEST(Pk3Layout, CountsEveryMusicAndSoundEntryAndRootLumpsAsInAWad) {
   EXPECT_EQ(survey.facts.folderSoundCount, 2u);
   EXPECT_EQ(survey.facts.musicCount, 1u);
   EXPECT_EQ(survey.facts.soundCount, 1u);
-  EXPECT_FALSE(survey.facts.heretic);
+  EXPECT_EQ(survey.facts.game, briska::Game::none);
 }
 
 TEST(Pk3Layout, StripsOneCommonFolderOnlyAsTheGameDoes) {
@@ -166,42 +166,54 @@ TEST(Pk3Layout, LoadsWadsAtTheTopOrInAFolderNamedLikeThePk3AsWadsOfTheirOwn) {
 }
 
 TEST(Pk3Layout, TakesTheGameFromGameinfoAndItsFilterFolders) {
+  using briska::Game;
   std::string hereticMap = mapWad({1, 2, 3, 4});
   std::string doomMap = mapWad({1, 2, 3, 4, 3004});  // a Doom-only former human
   struct Case {
     const char* what;
     std::vector<ZipMember> members;
-    bool heretic;
+    Game game;
     std::vector<std::string> maps;
   } cases[] = {
       {"IWAD heretic.wad outranks Doom evidence",
        {{"GAMEINFO.txt", "// a mod\nIWAD = \"heretic.wad\"\nLOAD = \"x.wad\", \"y.wad\"\n"},
         {"maps/e1m1.wad", doomMap}},
-       true,
+       Game::heretic,
        {"E1M1"}},
       {"IWAD doom2.wad outranks Heretic evidence",
        {{"gameinfo", "iwad=\"DOOM2.WAD\""}, {"music/mus_e1m1.ogg", "x"}},
-       false,
+       Game::doomTwo,
        {}},
       {"no IWAD: the evidence decides",
        {{"gameinfo.txt", "startuptitle = \"x\""}, {"music/mus_e1m1.ogg", "x"}},
-       true,
+       Game::heretic,
        {}},
-      {"Heretic's filter folder, Doom's left out",
+      {"a GAMEINFO in a filter folder is not read: the game reads it before it knows the game",
+       {{"gameinfo.txt", "iwad = \"heretic.wad\""},
+        {"filter/game-doom/gameinfo.txt", "iwad = \"doom.wad\""}},
+       Game::heretic,
+       {}},
+      {"Heretic's filter folder, Doom's and Hexen's left out",
        {{"gameinfo.txt", "IWAD = \"heretic.wad\""},
         {"filter/game-heretic/maps/e1m2.wad", hereticMap},
         {"filter/doom.id/maps/e1m3.wad", doomMap},
         {"filter/hexen/maps/map01.wad", doomMap}},
-       true,
+       Game::heretic,
        {"E1M2"}},
+      {"a Hexen mod takes neither family's filters",
+       {{"gameinfo.txt", "IWAD = \"hexen.wad\""},
+        {"filter/game-heretic/maps/e1m2.wad", hereticMap},
+        {"filter/doom.id/maps/e1m3.wad", doomMap}},
+       Game::hexen,
+       {}},
       {"without a statement both families' filters count",
        {{"filter/heretic/maps/e1m2.wad", hereticMap}, {"filter/game-doom/maps/e1m3.wad", doomMap}},
-       false,
+       Game::none,
        {"E1M2", "E1M3"}},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(surveyAll({{"mod.pk3", buildZip(c.members)}}), Outcome::done) << c.what;
-    EXPECT_EQ(survey.facts.heretic, c.heretic) << c.what;
+    EXPECT_EQ(survey.facts.game, c.game) << c.what;
     EXPECT_EQ(mapsOf(survey.facts), c.maps) << c.what;
   }
 }
@@ -239,7 +251,7 @@ TEST(Pk3Layout, LeavesOutWhatItCannotReadAndSaysWhy) {
   }
 }
 
-TEST(Pk3Layout, KeepsTheNotesBoundedAndTheReadsWithinTheirBudget) {
+TEST(Pk3Layout, AZipBombIsReadWithinTheBudgetAndItsNotesStayBounded) {
   // 200 map WADs that each claim to be larger than all a run may read.
   std::vector<ZipMember> members;
   for (int i = 0; i < 200; ++i) {
@@ -334,10 +346,6 @@ TEST(Gameinfo, FindsTheLastIwadAssignmentInAnyCase) {
         << c.text;
     EXPECT_STREQ(name, c.name) << c.text;
   }
-  EXPECT_EQ(briska::iwadGameOf("Heretic.WAD"), briska::IwadGame::heretic);
-  EXPECT_EQ(briska::iwadGameOf("C:\\games\\plutonia.wad"), briska::IwadGame::doomTwo);
-  EXPECT_EQ(briska::iwadGameOf("freedoom1.wad"), briska::IwadGame::doom);
-  EXPECT_EQ(briska::iwadGameOf("hexen.wad"), briska::IwadGame::unknown);
 }
 
 }  // namespace
