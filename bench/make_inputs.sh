@@ -15,6 +15,8 @@
 #   list/, list-small/      a LIST.DAT for each listing, its master list beside it
 #   upload/FILE_ID.DIZ      the author's description that each briska run keeps
 #   deutex/                 deutex's working directory
+#   freedoom2.pk3           FREEDOOM2 laid out as a mod's PK3: a Deflate WAD per map under maps/,
+#                           its music and sounds under music/ and sounds/
 #   tester/FREEDOOM2.ZIP    an upload for the upload tester: freedoom2.wad and its author's
 #                           file_id.diz, deflated by zip; tester/small.txt, a description of
 #                           briska's, is the small file that the tester's floor adds to a copy
@@ -38,6 +40,7 @@ python3 "$bench/make_wad.py" "$work/big.wad" --lumps "$large_lumps" --things "$l
 python3 "$bench/make_wad.py" "$work/huge.wad" --lumps "$huge_lumps" --things 1000 > /dev/null
 python3 "$bench/make_udmf_wad.py" "$work/udmf.wad" "$work/textmap.txt" --bytes "$textmap_bytes" \
   > /dev/null
+python3 "$bench/make_pk3.py" "$freedoom2" "$work/freedoom2.pk3" > /dev/null
 
 # Descriptions that briska writes, for the listing: one upload per kind of WAD, each with its
 # author's FILE_ID.DIZ.

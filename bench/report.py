@@ -109,6 +109,8 @@ def main():
            lambda v: v <= 2, "briska-upload-test", "tester ÷ floor", "(d)")
     target("briska at most 1.5x grep -c -i type on (e)", ratio("e.briska", "e.grep"),
            lambda v: v <= 1.5, "briska", "briska ÷ grep", "(e)")
+    target("briska within 2x the floor on (f)", ratio("f.briska", "f.floor"),
+           lambda v: v <= 2, "briska", "briska ÷ floor", "(f)")
     target("quillor faster than grep -c", ratio("l.grep", "l.quillor"), lambda v: v > 1,
            "quillor", "grep ÷ quillor", "")
     target("quillor at least 3x faster than the awk program", ratio("l.awk", "l.quillor"),

@@ -98,6 +98,7 @@ wad_a=$freedoom2
 wad_b=$work/big.wad
 wad_c=$work/huge.wad
 wad_e=$work/udmf.wad
+pk3_f=$work/freedoom2.pk3
 textmap=$work/textmap.txt
 listing=$work/listing.txt
 listing_small=$work/listing-small.txt
@@ -127,15 +128,18 @@ add() { # add ID CASE LABEL ROLE -- TIMER-ARGUMENTS...
   run_line[$id]=$(printf '%q ' "$@")
 }
 
+briska_rows() { # briska_rows KEY LABEL PATH: briska's run, and its run on tmpfs
+  add "$1.briska" "$2" "briska" program -- -C "$work/upload" -o "$work/$1.briska.out" \
+    "$briska" "$3"
+  if [ -n "$shm" ]; then
+    add "$1.briska-shm" "$2" "briska, work directory on tmpfs" variant -- \
+      -C "$shm/upload" -o "$work/$1.briska-shm.out" "$briska" "$3"
+  fi
+}
 wad_case() { # wad_case KEY LABEL PATH
   local key=$1 label=$2 path=$3 bytes offset ends
   read -r bytes offset ends < <(directory_bytes "$path")
-  add "$key.briska" "$label" "briska" program -- -C "$work/upload" -o "$work/$key.briska.out" \
-    "$briska" "$path"
-  if [ -n "$shm" ]; then
-    add "$key.briska-shm" "$label" "briska, work directory on tmpfs" variant -- \
-      -C "$shm/upload" -o "$work/$key.briska-shm.out" "$briska" "$path"
-  fi
+  briska_rows "$key" "$label" "$path"
   # deutex's listing goes to /dev/null, its cheapest destination.
   add "$key.deutex" "$label" "deutex -wadir" peer -- -C "$work/deutex" -o /dev/null \
     "$deutex" -doom2 "$work/iwad" -wadir "$path"
@@ -181,15 +185,17 @@ add d.floor "$upload_label" "bsdtar -xOf, then zip adds a file to a copy (floor)
 # (e): the last map in UDMF, whose TEXTMAP briska scans; its peer counts the lines that name a
 # type in the same bytes.
 textmap_label="(e) PWAD, last map UDMF, $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP"
-add e.briska "$textmap_label" "briska" program -- -C "$work/upload" -o "$work/e.briska.out" \
-  "$briska" "$wad_e"
-if [ -n "$shm" ]; then
-  add e.briska-shm "$textmap_label" "briska, work directory on tmpfs" variant -- \
-    -C "$shm/upload" -o "$work/e.briska-shm.out" "$briska" "$wad_e"
-fi
+briska_rows e "$textmap_label" "$wad_e"
 add e.grep "$textmap_label" "grep -c -i type (the TEXTMAP's bytes)" peer -- \
   -o "$work/e.grep.out" env LC_ALL=C grep -c -i type "$textmap"
 add e.wc "$textmap_label" "wc -l (floor)" floor -- -o "$work/e.wc.out" wc -l "$textmap"
+
+# (f): freedoom2.wad as a mod's PK3, whose central directory and map entries briska reads; the
+# floor is unzip reading the same directory and inflating the same entries.
+pk3_label="(f) PK3 of freedoom2.wad, a Deflate WAD per map, $(($(stat -c %s "$pk3_f") / 1000000)) MB"
+briska_rows f "$pk3_label" "$pk3_f"
+add f.floor "$pk3_label" "unzip -p of maps/* (floor)" floor -- -o /dev/null \
+  unzip -p "$pk3_f" 'maps/*'
 
 # Runs command ID once under the timer and appends its time; a command that fails is marked,
 # and a failing program fails the bench.
@@ -225,7 +231,7 @@ time_case() { # time_case KEY REPETITIONS
 }
 
 say "Timing: WADs ${wad_reps}x, listing ${listing_reps}x, alternating"
-for key in a b c d e; do time_case "$key" "$wad_reps"; done
+for key in a b c d e f; do time_case "$key" "$wad_reps"; done
 time_case l "$listing_reps"
 # The tester's runs count only if they described the upload.
 if [ -z "${broken[d.tester]:-}" ] &&

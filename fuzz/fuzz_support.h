@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "file_io/text_file.h"
@@ -52,6 +53,12 @@ inline std::string withDosLineEnds(const std::string& text) {
     dos += c;
   }
   return dos;
+}
+
+// True when `text` ends with `tail`.
+inline bool endsWith(const std::string& text, const char* tail) {
+  size_t length = std::strlen(tail);
+  return text.size() >= length && text.compare(text.size() - length, length, tail) == 0;
 }
 
 }  // namespace fuzzing

@@ -3,7 +3,8 @@
 // LIST.DAT files with listings whose entries carry those descriptions.
 //
 //   make_seeds DIRECTORY [BOARD-EXPORTS]
-//                          fills DIRECTORY/wad_survey, DIRECTORY/udmf, DIRECTORY/carry_over,
+//                          fills DIRECTORY/wad_survey, DIRECTORY/pk3_survey (PK3s of those
+//                          WADs, laid out as mods are), DIRECTORY/udmf, DIRECTORY/carry_over,
 //                          DIRECTORY/list and DIRECTORY/board_listing (each board export of
 //                          those descriptions, and the real exports in BOARD-EXPORTS)
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "tests/board_listing/board_exports.h"
 #include "tests/support/test_files.h"
 #include "tests/support/wad_builder.h"
+#include "tests/support/zip_builder.h"
 #include "tests/wad_list/listing_text.h"
 #include "wad_description/description_carry_over.h"
 #include "wad_description/description_writer.h"
@@ -65,6 +67,40 @@ std::vector<std::string> udmfTexts() {
       "thing { type = 1.0; } thing { type = \"1\"; } thing { x = 1; }\n"
       "thing { type = 4294967297; } thing { type = 9100; } // the end\n"
       "thing { type = 2; s = \"runaway",
+  };
+}
+
+// PK3s: map WADs under maps/, WADs of their own, music and sounds, a common folder, filter
+// folders, GAMEINFO, an entry in a method the survey cannot read, and ZIP64 records.
+std::vector<std::string> seedPk3s(const std::vector<std::string>& wads) {
+  using test_support::buildZip;
+  using test_support::ZipMember;
+  std::string map = buildWad(withThings({{"MAP01", ""}}, {kPlayerOne, kPlayerTwo, kImp}));
+  std::string hereticMap = buildWad(withThings({{"E1M1", ""}}, {kPlayerOne, kSabreclaw}));
+  std::vector<ZipMember> mod = {{"gameinfo.txt", "IWAD = \"heretic.wad\"\n"},
+                                {"maps/e1m1.wad", hereticMap},
+                                {"maps/map07.wad", map, 0},
+                                {"music/mus_e1m1.ogg", "OggS"},
+                                {"sounds/dspistol.wav", "RIFF"},
+                                {"filter/game-doom/maps/map02.wad", map},
+                                {"DEHACKED.txt", "Patch File for DeHackEd"},
+                                {"maps/map03.wad", map, 12}};
+  std::vector<ZipMember> folder;
+  for (const ZipMember& member : mod) {
+    folder.push_back({"mod-main/" + member.name, member.data, member.method});
+  }
+  std::vector<ZipMember> embedded;
+  for (size_t i = 0; i < wads.size() && i < 6; ++i) {
+    embedded.push_back(
+        {"level" + std::to_string(i) + ".wad", wads[i], static_cast<uint16_t>(i % 2 == 0 ? 8 : 0)});
+  }
+  return {
+      buildZip({}),
+      buildZip(mod),
+      buildZip(folder),
+      buildZip(embedded),
+      buildZip(mod, {true, "", ""}),
+      buildZip({{"maps/map01.wad", buildZip({{"inner.wad", map}})}}, {false, "a comment", "MZ"}),
   };
 }
 
@@ -280,6 +316,7 @@ int main(int argc, char** argv) {
   mkdir(top.c_str(), 0755);
   std::vector<std::string> wads = seedWads();
   writeSeeds(top + "/wad_survey", wads);
+  writeSeeds(top + "/pk3_survey", seedPk3s(wads));
   writeSeeds(top + "/udmf", udmfTexts());
 
   const std::string author = test_support::dosLines({"My first map!", "", "  -- an author"});

@@ -33,11 +33,6 @@ constexpr size_t kWindowChoices = sizeof kWindowCapacities / sizeof kWindowCapac
 WadStream stream;
 DescriptionSink sink;
 
-bool endsWith(const std::string& text, const char* tail) {
-  size_t length = std::strlen(tail);
-  return text.size() >= length && text.compare(text.size() - length, length, tail) == 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -83,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The description is DOS text that starts with the name line and ends with the trailer, and
   // names Heretic exactly for a Heretic WAD.
   if (!fuzzing::isDosText(text) || text.compare(0, sizeof kNameLine - 1, kNameLine) != 0 ||
-      !endsWith(text, kTrailer)) {
+      !fuzzing::endsWith(text, kTrailer)) {
     std::abort();
   }
   if ((text.find(kHereticLine) != std::string::npos) != heretic) std::abort();

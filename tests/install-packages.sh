@@ -114,6 +114,7 @@ elif [[ ${1-} == --bench ]]; then
     "/usr/games/deutex|deutex"
     "/usr/bin/time|time"
     "zip|zip"
+    "unzip|unzip"
     "bsdtar|libarchive-tools"
     "grep|grep"
     "tail|coreutils"

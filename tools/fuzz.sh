@@ -20,7 +20,7 @@ seconds=${1:?$usage}
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tests/install-packages.sh" --tools
 build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
-targets=(wad_survey udmf carry_over list board_listing)
+targets=(wad_survey pk3_survey udmf carry_over list board_listing)
 
 # Builds the targets in directory $1 with the CMake settings that follow it.
 build_targets() {

@@ -306,13 +306,8 @@ static_assert(levelMapIndex(textKey("MAP99")) == kLevelMapCount - 1, "MAP99 is t
 static_assert(levelMapIndex(textKey("MAP100")) == -1 && levelMapIndex(textKey("MAP00")) == -1,
               "MAP00 and MAP100 are no markers");
 
-}  // namespace
-
-bool isStockMusicName(const unsigned char name[8]) {
-  return kindOf(textBeforeZero(nameKey(name))) == NameKind::doomMusic;
-}
-
-void countLumpName(uint64_t name, WadFacts& facts) {
+// The name counting of scanDirectory, inline in its walk over every entry.
+inline void countName(uint64_t name, WadFacts& facts) {
   NameKind kind = kindOf(name);
   if ((name & kPrefixMask) == kSoundPrefix) {
     ++facts.soundCount;
@@ -346,6 +341,24 @@ void countLumpName(uint64_t name, WadFacts& facts) {
   }
 }
 
+inline bool markMap(uint64_t name, WadFacts& facts) {
+  int episode = episodeMapIndex(name);
+  if (episode >= 0) facts.episodeMaps[episode] = true;
+  int level = levelMapIndex(name);
+  if (level >= 0) facts.levelMaps[level] = true;
+  return episode >= 0 || level >= 0;
+}
+
+}  // namespace
+
+bool isStockMusicName(const unsigned char name[8]) {
+  return kindOf(textBeforeZero(nameKey(name))) == NameKind::doomMusic;
+}
+
+void countLumpName(uint64_t name, WadFacts& facts) { countName(name, facts); }
+
+bool markMapName(uint64_t name, WadFacts& facts) { return markMap(name, facts); }
+
 void countMusicEntry(uint64_t name, WadFacts& facts) {
   ++facts.folderMusicCount;
   NameKind kind = kindOf(name);
@@ -360,14 +373,6 @@ void countSoundEntry(uint64_t name, WadFacts& facts) {
     facts.evidence.doomSoundSeen = true;
   }
   if (kind == NameKind::hereticSound) facts.evidence.hereticNameSeen = true;
-}
-
-bool markMapName(uint64_t name, WadFacts& facts) {
-  int episode = episodeMapIndex(name);
-  if (episode >= 0) facts.episodeMaps[episode] = true;
-  int level = levelMapIndex(name);
-  if (level >= 0) facts.levelMaps[level] = true;
-  return episode >= 0 || level >= 0;
 }
 
 uint64_t lumpNameKey(const char* path, size_t length) {
@@ -453,8 +458,8 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
       continue;  // neither a marker nor a counted name
     }
     followMapRun(name, facts.thingsFormat, run);
-    markMapName(name, facts);
-    countLumpName(name, facts);
+    markMap(name, facts);
+    countName(name, facts);
   }
 }
 

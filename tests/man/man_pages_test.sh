@@ -55,6 +55,7 @@ phrase_cases=(
   "briska.1|■ Could not open wadfile!"
   "briska.1|■ Invalid WAD signature!"
   "briska.1|■ Invalid WAD directory!"
+  "briska.1|■ Invalid ZIP directory!"
   "briska.1|Could not open BRISKA.TMP for write!"
   "briska.1|Could not read FILE_ID.DIZ!"
   "briska.1|Could not write BRISKA.TMP!"
