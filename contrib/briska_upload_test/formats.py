@@ -7,6 +7,7 @@ detect() tells which record an upload is; nothing outside the records asks a for
 
 import dataclasses
 import functools
+import mmap
 import os
 import re
 import typing
@@ -132,9 +133,9 @@ class Writer:
     """The archiver that puts FILE_ID.DIZ into a copy of the archive."""
     tool: str
     suffix: bytes
-    # (program, upload, copy, names replaced) -> the argvs, run in the directory holding the
-    # new FILE_ID.DIZ.
-    argvs: typing.Callable[[bytes, bytes, bytes, list], list]
+    # (program, upload, copy, names replaced, every entry's name) -> the argvs, run in the
+    # directory holding the new FILE_ID.DIZ.
+    argvs: typing.Callable[[bytes, bytes, bytes, list, list], list]
     # Whether the argvs update a copy of the upload made first (else they write the copy).
     updates_copy: bool
     # Mends that copy first so that the writer takes it.
@@ -143,6 +144,8 @@ class Writer:
     copies: typing.Callable[[list], int]
     # Whether it keeps what lies before the archive (a self-extractor) in the copy.
     keeps_front: bool = True
+    # The most address space (bytes) the writer may take, or None.
+    memory_limit: typing.Optional[int] = None
 
 
 @dataclasses.dataclass(frozen=True)
@@ -204,10 +207,33 @@ def sevenzip_unpack_argv(program, source, name):
 
 # -spd: names as names.
 SEVEN_ZIP_WRITE_SWITCHES = (b"-spd", b"-bso0", b"-bsp0")
+DIZ_EXTENSION = b".DIZ"
+OLD_EXTENSION = b".OLD"
+# The address space 7z may take to write: where it must compress a solid block anew, it takes
+# about four times the block; a larger block is left as it is.
+SEVEN_ZIP_MEMORY_LIMIT = 1 << 30
 
 
-def sevenzip_write_argvs(program, upload, copy, replaced):
-    return delete_then_add(program, SEVEN_ZIP_WRITE_SWITCHES, copy, replaced)
+def kept_name(name):
+    """The name an uploader's FILE_ID.DIZ keeps in a 7z: .DIZ becomes .OLD in the same case."""
+    return name[:-len(DIZ_EXTENSION)] + (OLD_EXTENSION.lower() if name.endswith(
+        DIZ_EXTENSION.lower()) else OLD_EXTENSION)
+
+
+def sevenzip_write_argvs(program, upload, copy, replaced, names):
+    """7z compresses a solid block anew to delete or replace one entry of it (minutes and
+    gigabytes for a large block), but renames and adds without touching the blocks: the uploader's
+    FILE_ID.DIZ (every spelling) is renamed to .OLD, its text being below briska's separator
+    already, and the new one added. Only where a .OLD name is taken are they deleted."""
+    old = sorted(set(replaced) | ({DIZ} if DIZ in names else set()))
+    taken = {name.lower() for name in names}
+    renamed = [kept_name(name) for name in old]
+    if old and not taken & {name.lower() for name in renamed} and len(set(renamed)) == len(
+            renamed):
+        pairs = [part for name, new in zip(old, renamed) for part in (name, new)]
+        return [[program, b"rn", *SEVEN_ZIP_WRITE_SWITCHES, b"-y", copy, b"--", *pairs],
+                [program, b"a", *SEVEN_ZIP_WRITE_SWITCHES, b"-y", copy, b"--", DIZ]]
+    return delete_then_add(program, SEVEN_ZIP_WRITE_SWITCHES, copy, old)
 
 
 def delete_then_add(program, switches, copy, replaced):
@@ -256,7 +282,7 @@ def lha_judge(status, text):
     return "unknown", ""
 
 
-def zip_write_argvs(program, upload, copy, replaced):
+def zip_write_argvs(program, upload, copy, replaced, names):
     """zip writes the updated archive straight into the copy, without recompressing the
     entries it keeps; -nw takes names as names; -0 stores FILE_ID.DIZ, so that the oldest
     unzippers still unpack the whole upload."""
@@ -289,7 +315,7 @@ def arj_refuses(name):
     return None
 
 
-def arj_write_argvs(program, upload, copy, replaced):
+def arj_write_argvs(program, upload, copy, replaced, names):
     return delete_then_add(program, (), copy, replaced)
 
 
@@ -400,39 +426,48 @@ def zip_names_disagree(path):
     """The central directory names each entry, and so do zip, unzip and 7z; libarchive and
     the board's streaming unpackers take the name of its local header. Where they differ one
     reader would see another archive than the other."""
-    with open(path, "rb", buffering=CHUNK) as upload:
+    with open(path, "rb") as upload:
         place = zip_directory_place(upload)
         if place is None or place[0] > ENTRY_LIMIT:
             return None
-        count, length, begins, shift = place
-        upload.seek(begins)
-        directory = upload.read(length)
-        headers = []
-        at = 0
-        for _ in range(count):
-            central = directory[at:at + ZIP_CENTRAL_SIZE]
-            if len(central) < ZIP_CENTRAL_SIZE or not central.startswith(ZIP_CENTRAL_HEADER):
+        try:
+            # Mapped, so that each local header is read where it lies without a seek; only the
+            # pages that hold a header are read.
+            mapped = mmap.mmap(upload.fileno(), 0, access=mmap.ACCESS_READ)
+        except (OSError, ValueError):
+            return None
+    with mapped:
+        return zip_local_names_differ(mapped, *place)
+
+
+def zip_local_names_differ(mapped, count, length, begins, shift):
+    """The reason a local header names its entry otherwise than the central directory does,
+    or None (also when the records cannot be followed: that is the readers' to judge)."""
+    directory = mapped[begins:begins + length]
+    size = len(mapped)
+    at = 0
+    for _ in range(count):
+        central = directory[at:at + ZIP_CENTRAL_SIZE]
+        if len(central) < ZIP_CENTRAL_SIZE or not central.startswith(ZIP_CENTRAL_HEADER):
+            return None
+        name_length, extra_length, comment_length = (little(central, field, 2)
+                                                     for field in (28, 30, 32))
+        name = directory[at + ZIP_CENTRAL_SIZE:at + ZIP_CENTRAL_SIZE + name_length]
+        local = little(central, 42, 4)
+        if local == ZIP_UNSET32:
+            extra_at = at + ZIP_CENTRAL_SIZE + name_length
+            local = zip64_local_offset(directory[extra_at:extra_at + extra_length], central)
+            if local is None:
                 return None
-            name_length, extra_length, comment_length = (little(central, field, 2)
-                                                         for field in (28, 30, 32))
-            name = directory[at + ZIP_CENTRAL_SIZE:at + ZIP_CENTRAL_SIZE + name_length]
-            local = little(central, 42, 4)
-            if local == ZIP_UNSET32:
-                extra_at = at + ZIP_CENTRAL_SIZE + name_length
-                local = zip64_local_offset(directory[extra_at:extra_at + extra_length], central)
-                if local is None:
-                    return None
-            headers.append((local + shift, name))
-            at += ZIP_CENTRAL_SIZE + name_length + extra_length + comment_length
-        # In the order of the file: each seek lands in the buffer read for the one before.
-        for local, name in sorted(headers):
-            upload.seek(local)
-            header = upload.read(ZIP_LOCAL_SIZE)
-            if len(header) < ZIP_LOCAL_SIZE or not header.startswith(ZIP_LOCAL_HEADER):
-                return None
-            if upload.read(little(header, ZIP_LOCAL_NAME_LENGTH, 2)) != name:
-                return ("entry names in its local headers and its central directory disagree "
-                        f"({shown(name)})")
+        at += ZIP_CENTRAL_SIZE + name_length + extra_length + comment_length
+        local += shift
+        if local + ZIP_LOCAL_SIZE > size or mapped[local:local + 4] != ZIP_LOCAL_HEADER:
+            return None
+        name_at = local + ZIP_LOCAL_SIZE
+        local_length = little(mapped, local + ZIP_LOCAL_NAME_LENGTH, 2)
+        if mapped[name_at:name_at + local_length] != name:
+            return ("entry names in its local headers and its central directory disagree "
+                    f"({shown(name)})")
     return None
 
 
@@ -632,7 +667,8 @@ FORMATS = (
         first_reader=libarchive_reader("archive_read_support_format_7zip"),
         second_readers=(SEVEN_ZIP_TESTER,), fallback=SEVEN_ZIP_FALLBACK,
         writer=Writer("7z", b".7z", sevenzip_write_argvs, updates_copy=True,
-                      prepare=drop_padding, copies=two_copies),
+                      prepare=drop_padding, copies=two_copies,
+                      memory_limit=SEVEN_ZIP_MEMORY_LIMIT),
         solid=True, loaded_as="PK7"),
     ArchiveFormat(
         key="rar", label="RAR", signatures=(b"Rar!\x1a\x07",), extensions=(b".rar",),

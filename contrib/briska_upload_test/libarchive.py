@@ -7,7 +7,7 @@ import ctypes
 
 from .messages import ReaderTrouble, damaged, kept, too_many_entries
 from .records import CHUNK, ENTRY_LIMIT, Entry
-from .tools import write_all
+from .tools import pin_time_zone, write_all
 
 # libarchive's return codes and entry types.
 ARCHIVE_OK = 0
@@ -31,6 +31,7 @@ def load():
     missing."""
     if _loaded:
         return _loaded[0]
+    pin_time_zone()
     try:
         library = ctypes.CDLL("libarchive.so.13")
     except OSError:

@@ -63,7 +63,8 @@ class Upload:
         return self.archive is None or self.game_file is not None
 
 
-@dataclasses.dataclass
+# Slots: an archive may list tens of thousands of entries, each one of these.
+@dataclasses.dataclass(slots=True)
 class Entry:
     """One archive entry as listed: its place, name, declared size (None when unknown)."""
     index: int

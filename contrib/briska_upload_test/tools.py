@@ -2,6 +2,7 @@
 standard input."""
 
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -14,9 +15,27 @@ from .records import Tools
 TOOL_OPTION_VARIABLES = ("ZIPOPT", "ZIP", "UNZIP", "UNZIPOPT", "ARJ_SW", "POSIXLY_CORRECT")
 
 
+# The tester's own process reads times in UTC, which it never shows: libarchive converts each
+# entry's time, and with TZ unset the C library looks the zone file up anew for every entry.
+# The tools get the caller's TZ back. (A list: set once, by pin_time_zone.)
+OWN_TIME_ZONE = "UTC0"
+_caller_time_zone = []
+
+
+def pin_time_zone():
+    """Sets the tester's own TZ, once, keeping the caller's for the tools."""
+    if not _caller_time_zone:
+        _caller_time_zone.append(os.environb.get(b"TZ"))
+        os.environ["TZ"] = OWN_TIME_ZONE
+
+
 def tool_environment(locale=b"C"):
     environment = {key: value for key, value in os.environb.items()
                    if key.decode("ascii", "replace") not in TOOL_OPTION_VARIABLES}
+    if _caller_time_zone:
+        environment.pop(b"TZ", None)
+        if _caller_time_zone[0] is not None:
+            environment[b"TZ"] = _caller_time_zone[0]
     environment[b"LC_ALL"] = locale
     return environment
 
@@ -41,7 +60,20 @@ def end_group(process):
         pass
 
 
-def start_tool(tools, arguments, locale=b"C", **settings):
+def cap_memory(process, limit):
+    """Limits the tool's address space to limit bytes (where the system lets a process limit
+    another's); set as soon as the tool runs, before it has done more than start."""
+    if limit is None or not hasattr(resource, "prlimit"):
+        return
+    try:
+        soft, hard = resource.prlimit(process.pid, resource.RLIMIT_AS)
+        if soft == resource.RLIM_INFINITY or soft > limit:
+            resource.prlimit(process.pid, resource.RLIMIT_AS, (limit, hard))
+    except (OSError, ValueError):
+        pass
+
+
+def start_tool(tools, arguments, locale=b"C", memory_limit=None, **settings):
     """Starts a tool in a process group of its own, with a plain environment and no standard
     input; returns the process and the event that tells that its time limit ended it. (A
     timer, not a timed wait: waiting with a time-out polls, which costs every run some
@@ -49,6 +81,7 @@ def start_tool(tools, arguments, locale=b"C", **settings):
     holds its output open ends with it."""
     process = subprocess.Popen(arguments, env=tool_environment(locale),
                                stdin=subprocess.DEVNULL, process_group=0, **settings)
+    cap_memory(process, memory_limit)
     timed_out = threading.Event()
 
     def end():
@@ -83,10 +116,11 @@ def over_time(tools, arguments):
                 "seconds, left as it is")
 
 
-def run_tool(tools, arguments, directory=None, output=False):
-    """Runs a tool to its end or its time limit: (status, standard output and error)."""
+def run_tool(tools, arguments, directory=None, output=False, memory_limit=None):
+    """Runs a tool to its end or its time limit, its address space limited to memory_limit
+    bytes when given: (status, standard output and error)."""
     process, timer, timed_out = start_tool(
-        tools, arguments, cwd=directory,
+        tools, arguments, memory_limit=memory_limit, cwd=directory,
         stdout=subprocess.PIPE if output else subprocess.DEVNULL,
         stderr=subprocess.STDOUT if output else subprocess.DEVNULL)
     try:

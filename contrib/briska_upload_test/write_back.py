@@ -93,8 +93,9 @@ def write_back(upload, tools, private, plan):
         if writer.updates_copy:
             shutil.copyfile(upload.path, copy)
             writer.prepare(copy)
-        for arguments in writer.argvs(program, source, copy, plan.replaced):
-            status, _ = run_tool(tools, arguments, private)
+        names = [entry.name for entry in plan.entries]
+        for arguments in writer.argvs(program, source, copy, plan.replaced, names):
+            status, _ = run_tool(tools, arguments, private, memory_limit=writer.memory_limit)
             if status != 0:
                 raise kept(f"{writer.tool} ended with status {status}, left as it is")
 

@@ -49,34 +49,54 @@ class EachCallsArgv(unittest.TestCase):
                 self.assertEqual(argv, expected)
 
     def test_each_write_back(self):
-        replaced = [b"file_id.diz", b"File_Id.Diz"]
-        # format | names replaced | expected argvs
+        replaced = [b"File_Id.Diz", b"file_id.diz"]
+        entries = [b"KEEP.WAD", *replaced]
+        switches = (b"-spd", b"-bso0", b"-bsp0")
+        add_7z = [PROGRAM, b"a", *switches, b"-y", COPY, b"--", DIZ]
+        # format | names replaced | every entry's name | expected argvs
         cases = [
-            ("zip", [], [[PROGRAM, b"-q", b"-X", b"-0", b"-nw", b"--out", COPY, SOURCE, DIZ]]),
-            ("zip", replaced,
+            ("zip", [], [b"KEEP.WAD", DIZ],
+             [[PROGRAM, b"-q", b"-X", b"-0", b"-nw", b"--out", COPY, SOURCE, DIZ]]),
+            ("zip", replaced, entries,
              [[PROGRAM, b"-q", b"-nw", b"--out", COPY, SOURCE, b"-d", *replaced],
               [PROGRAM, b"-q", b"-X", b"-0", b"-nw", COPY, DIZ]]),
-            ("7z", [], [[PROGRAM, b"a", b"-spd", b"-bso0", b"-bsp0", b"-y", COPY, b"--", DIZ]]),
-            ("7z", replaced,
-             [[PROGRAM, b"d", b"-spd", b"-bso0", b"-bsp0", b"-y", COPY, b"--", *replaced],
-              [PROGRAM, b"a", b"-spd", b"-bso0", b"-bsp0", b"-y", COPY, b"--", DIZ]]),
-            ("arj", [], [[PROGRAM, b"a", b"-y", COPY, b"--", DIZ]]),
-            ("arj", replaced, [[PROGRAM, b"d", b"-y", COPY, b"--", *replaced],
-                               [PROGRAM, b"a", b"-y", COPY, b"--", DIZ]]),
+            ("7z", [], [b"KEEP.WAD"], [add_7z]),
+            # 7z renames the uploader's FILE_ID.DIZ, every spelling of it, rather than delete
+            # it from its solid block, which it would compress anew.
+            ("7z", [], [b"KEEP.WAD", DIZ],
+             [[PROGRAM, b"rn", *switches, b"-y", COPY, b"--", DIZ, b"FILE_ID.OLD"], add_7z]),
+            ("7z", replaced, entries,
+             [[PROGRAM, b"rn", *switches, b"-y", COPY, b"--", b"File_Id.Diz", b"File_Id.OLD",
+               b"file_id.diz", b"file_id.old"], add_7z]),
+            ("7z", [DIZ], [b"KEEP.WAD", DIZ, DIZ],
+             [[PROGRAM, b"rn", *switches, b"-y", COPY, b"--", DIZ, b"FILE_ID.OLD"], add_7z]),
+            # Where an .OLD name is taken, or two spellings would become one, they are deleted.
+            ("7z", [b"file_id.diz"], [b"KEEP.WAD", b"file_id.diz", b"FILE_ID.old"],
+             [[PROGRAM, b"d", *switches, b"-y", COPY, b"--", b"file_id.diz"], add_7z]),
+            ("7z", [b"FILE_ID.Diz"], [b"FILE_ID.DIZ", b"FILE_ID.Diz"],
+             [[PROGRAM, b"d", *switches, b"-y", COPY, b"--", b"FILE_ID.DIZ", b"FILE_ID.Diz"],
+              add_7z]),
+            ("arj", [], [b"KEEP.WAD", DIZ], [[PROGRAM, b"a", b"-y", COPY, b"--", DIZ]]),
+            ("arj", replaced, entries, [[PROGRAM, b"d", b"-y", COPY, b"--", *replaced],
+                                        [PROGRAM, b"a", b"-y", COPY, b"--", DIZ]]),
         ]
-        for key, names, expected in cases:
-            with self.subTest(key=key, replaced=names):
+        for key, names, listed, expected in cases:
+            with self.subTest(key=key, replaced=names, listed=listed):
                 writer = BY_KEY[key].writer
-                self.assertEqual(writer.argvs(PROGRAM, SOURCE, COPY, names), expected)
+                self.assertEqual(writer.argvs(PROGRAM, SOURCE, COPY, names, listed), expected)
 
     def test_writers_and_their_copies(self):
-        # format | updates a copy made first | copies at once (none replaced, some replaced)
-        cases = [("zip", False, (1, 2)), ("7z", True, (2, 2)), ("arj", True, (2, 2))]
-        for key, updates_copy, copies in cases:
+        # format | updates a copy made first | copies at once (none replaced, some replaced) |
+        # keeps a self-extractor | address space
+        cases = [("zip", False, (1, 2), True, None), ("7z", True, (2, 2), True, 1 << 30),
+                 ("arj", True, (2, 2), False, None)]
+        for key, updates_copy, copies, keeps_front, memory in cases:
             with self.subTest(key):
                 writer = BY_KEY[key].writer
                 self.assertEqual(writer.updates_copy, updates_copy)
                 self.assertEqual((writer.copies([]), writer.copies([DIZ])), copies)
+                self.assertEqual(writer.keeps_front, keeps_front)
+                self.assertEqual(writer.memory_limit, memory)
         self.assertEqual([f.key for f in formats.FORMATS if f.writer is None], ["rar", "lha"])
 
     def test_arj_cannot_pick_a_pattern(self):

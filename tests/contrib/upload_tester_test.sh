@@ -272,6 +272,13 @@ described_7z() {
   (cd "$dir/src" && 7z a -bso0 -bsp0 "$dir/upload/LEVELS.7Z" KEEP.WAD E1.WAD readme.txt file_id.diz)
   { doom2_description KEEP.WAD; separator; dos 'seven levels'; } >"$dir/expected"
 }
+# The uploader's file_id.diz keeps its place as file_id.old, unless that name is taken: then
+# it is deleted, which compresses the solid block anew.
+described_7z_old_name_taken() {
+  described_7z
+  echo 'kept' >"$dir/src/file_id.OLD"
+  (cd "$dir/src" && 7z a -bso0 -bsp0 "$dir/upload/LEVELS.7Z" file_id.OLD)
+}
 # 7z methods this libarchive lacks: 7z unpacks them.
 seven_zip_by_method() {
   doom2_wad "$dir/src/KEEP.WAD"
@@ -330,7 +337,8 @@ described_cases=(
   "described_zip_stored|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_zip_xz|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
   "described_zip_deflate64|KEEP.ZIP|FILE_ID.DIZ KEEP.WAD|KEEP.WAD"
-  "described_7z|LEVELS.7Z|E1.WAD FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
+  "described_7z|LEVELS.7Z|E1.WAD FILE_ID.DIZ KEEP.WAD file_id.old readme.txt|KEEP.WAD"
+  "described_7z_old_name_taken|LEVELS.7Z|E1.WAD FILE_ID.DIZ KEEP.WAD file_id.OLD readme.txt|KEEP.WAD"
   "described_7z_arm64_filter|KEEP.7Z|FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
   "described_7z_deflate64|KEEP.7Z|FILE_ID.DIZ KEEP.WAD readme.txt|KEEP.WAD"
   "described_arj|KEEP.ARJ|FILE_ID.DIZ README.TXT maps/KEEP.WAD|maps/KEEP.WAD"
@@ -1396,6 +1404,34 @@ case_7z_with_xmodem_padding() {
   expect_left_clean KEEP.7Z
 }
 run_case 7z_with_xmodem_padding case_7z_with_xmodem_padding
+# A solid 7z whose FILE_ID.DIZ shares the block with the WAD: the old one is renamed and the
+# new one added, so the block's packed bytes stay as they were, not compressed anew. 7z runs
+# with its address space limited to 1 GiB.
+case_solid_7z_keeps_its_block() {
+  doom2_wad "$dir/src/KEEP.WAD"
+  dos 'in the block' >"$dir/src/FILE_ID.DIZ"
+  (cd "$dir/src" && 7z a -ms=on -bso0 -bsp0 "$dir/upload/KEEP.7Z" KEEP.WAD FILE_ID.DIZ)
+  { doom2_description KEEP.WAD; separator; dos 'in the block'; } >"$dir/expected"
+  cp "$dir/upload/KEEP.7Z" "$dir/before"
+  # The block's packed bytes follow the 32 bytes of the start header.
+  local packed
+  packed=$(7z l -slt -- "$dir/before" | awk '/^Packed Size = [0-9]/ { print $4; exit }')
+  fake_tool 7z 'for _ in 1 2 3 4 5 6 7 8 9 10; do [ "$(ulimit -v)" != unlimited ] && break; sleep 0.1; done
+echo "$1 $(ulimit -v)" >>"'"$dir"'/limits"; exec "$real" "$@"'
+  run_tester ../upload/KEEP.7Z "$fake_path"
+  expect_status 0
+  expect_said "KEEP.7Z: KEEP.WAD described in FILE_ID.DIZ"
+  expect_entries "$dir/upload/KEEP.7Z" FILE_ID.DIZ FILE_ID.OLD KEEP.WAD
+  expect_entry "$dir/upload/KEEP.7Z" FILE_ID.DIZ "$dir/expected"
+  expect_entry "$dir/upload/KEEP.7Z" FILE_ID.OLD "$dir/src/FILE_ID.DIZ"
+  cmp -s -n "$packed" <(tail -c +33 "$dir/before") <(tail -c +33 "$dir/upload/KEEP.7Z") ||
+    fail "the solid block was compressed anew"
+  [[ $(grep -E '^(rn|a|d) ' "$dir/limits" | sort -u | paste -sd ' ') == "a 1048576 rn 1048576" ]] ||
+    fail "7z wrote with these limits: $(paste -sd ' ' "$dir/limits")"
+  rm -f "$dir/limits"
+  expect_left_clean KEEP.7Z
+}
+run_case solid_7z_keeps_its_block case_solid_7z_keeps_its_block
 
 # An archiver that never ends is stopped at the time limit.
 case_archiver_over_the_time_limit() {
