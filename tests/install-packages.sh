@@ -48,6 +48,7 @@ needed=(
   "/usr/share/games/doom/freedoom1.wad|freedoom"
   "/usr/share/games/doom/freedoom2.wad|freedoom"
   "/usr/share/games/doom/freedm.wad|freedm"
+  "/usr/share/dsda-doom/dsda-doom.wad|dsda-doom"
 )
 if [[ ${1-} == --demo ]]; then
   needed=(
