@@ -20,6 +20,8 @@
 #   tester/FREEDOOM2.ZIP    an upload for the upload tester: freedoom2.wad and its author's
 #                           file_id.diz, deflated by zip; tester/small.txt, a description of
 #                           briska's, is the small file that the tester's floor adds to a copy
+#   tester/FD2PK3.ZIP       an upload of today: freedoom2.pk3 and its author's file_id.diz, in a
+#                           ZIP deflated by zip
 # SHM, when given (a directory in memory), gets upload/ and list/ like WORK's, for the runs that
 # show what syncing to the disk costs.
 set -euo pipefail
@@ -74,7 +76,9 @@ cp "$work/upload/FILE_ID.DIZ" "$work/tester/file_id.diz"
 cp "$work/desc-doom2/FILE_ID.DIZ" "$work/tester/small.txt"
 # zip stores what the link points to.
 ln -sf "$freedoom2" "$work/tester/freedoom2.wad"
-(cd "$work/tester" && zip -q -X FREEDOOM2.ZIP freedoom2.wad file_id.diz && rm freedoom2.wad file_id.diz)
+(cd "$work/tester" && zip -q -X FREEDOOM2.ZIP freedoom2.wad file_id.diz && rm freedoom2.wad)
+ln -sf "$work/freedoom2.pk3" "$work/tester/freedoom2.pk3"
+(cd "$work/tester" && zip -q -X FD2PK3.ZIP freedoom2.pk3 file_id.diz && rm freedoom2.pk3 file_id.diz)
 if [ -n "$shm" ]; then
   mkdir -p "$shm/upload" "$shm/list"
   cp "$work/upload/FILE_ID.DIZ" "$shm/upload/"

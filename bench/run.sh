@@ -197,6 +197,18 @@ briska_rows f "$pk3_label" "$pk3_f"
 add f.floor "$pk3_label" "unzip -p of maps/* (floor)" floor -- -o /dev/null \
   unzip -p "$pk3_f" 'maps/*'
 
+# (g): the upload tester on a ZIP holding that PK3: it unpacks the PK3, reads its names for maps
+# and has briska describe it. The floor is as for (d), with the PK3 for the WAD.
+pk3_zip=$work/tester/FD2PK3.ZIP
+pk3_zip_label="(g) upload: ZIP holding the PK3 of (f), $(($(stat -c %s "$pk3_zip") / 1000000)) MB"
+add g.tester "$pk3_zip_label" "briska-upload-test" program -- -C "$work/tester" -o /dev/null \
+  env BRISKA="$briska" sh -c 'cp "$1" run-pk3.zip && exec "$2" run-pk3.zip' _ "$pk3_zip" \
+  "$top/contrib/briska-upload-test"
+add g.floor "$pk3_zip_label" "bsdtar -xOf, then zip adds a file to a copy (floor)" floor -- \
+  -C "$work/tester" -o /dev/null sh -c \
+  'bsdtar -xOf "$1" freedoom2.pk3 >/dev/null && cp "$1" copy.zip && exec zip -q copy.zip small.txt' \
+  _ "$pk3_zip"
+
 # Runs command ID once under the timer and appends its time; a command that fails is marked,
 # and a failing program fails the bench.
 status=0
@@ -231,13 +243,15 @@ time_case() { # time_case KEY REPETITIONS
 }
 
 say "Timing: WADs ${wad_reps}x, listing ${listing_reps}x, alternating"
-for key in a b c d e f; do time_case "$key" "$wad_reps"; done
+for key in a b c d e f g; do time_case "$key" "$wad_reps"; done
 time_case l "$listing_reps"
 # The tester's runs count only if they described the upload.
-if [ -z "${broken[d.tester]:-}" ] &&
-  ! bsdtar -tf "$work/tester/run.zip" 2> /dev/null | grep -qx FILE_ID.DIZ; then
-  broken[d.tester]="no FILE_ID.DIZ in the upload: $(head -n 1 "$work/d.tester.err")"
-fi
+for run in d.tester:run.zip g.tester:run-pk3.zip; do
+  if [ -z "${broken[${run%%:*}]:-}" ] &&
+    ! bsdtar -tf "$work/tester/${run#*:}" 2> /dev/null | grep -qx FILE_ID.DIZ; then
+    broken[${run%%:*}]="no FILE_ID.DIZ in the upload: $(head -n 1 "$work/${run%%:*}.err")"
+  fi
+done
 
 for id in "${!broken[@]}"; do
   role=$(awk -F'\t' -v id="$id" '$1 == id { print $4 }' "$cases")
