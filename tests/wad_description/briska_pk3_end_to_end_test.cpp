@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/description_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/shared_data.h"
 #include "tests/support/test_files.h"
@@ -20,6 +21,7 @@ namespace {
 using test_support::buildWad;
 using test_support::buildZip;
 using test_support::cp437;
+using test_support::Description;
 using test_support::directoryNames;
 using test_support::exists;
 using test_support::Lump;
@@ -33,10 +35,6 @@ const std::string kBanner = cp437("■ BRISKA v1.1b.  WAD description generator\
 const std::string kAuthorText = "The author's own words.\r\n";
 const std::string kSeparator = cp437("──Original DIZ:───────────────────\r\n");
 constexpr char kFreedoom2[] = "/usr/share/games/doom/freedoom2.wad";
-
-std::string lines(const std::vector<std::string>& text) {
-  return cp437(test_support::dosLines(text));
-}
 
 struct Briska {
   test_support::ScratchDirectory directory;
@@ -113,27 +111,18 @@ std::string packAsPk3(const std::string& wad, const std::string& folder, bool st
   return buildZip(members);
 }
 
-const std::vector<std::string> kFreedoom2Body = {
-    "■ Version         : DOOM ][",
-    "■ Deathmatch Play : Yes, 8 starts",
-    "■ Cooperative     : Yes",
-    "■ New Music       : Yes, 35 new",
-    "■ New Sounds      : Yes, 107 new",
-    "■ Replaces        : > MAP01 MAP02 ",
-    "■ > MAP03 MAP04 MAP05 MAP06 MAP07 ",
-    "■ > MAP08 MAP09 MAP10 MAP11 MAP12 ",
-    "■ > MAP13 MAP14 MAP15 MAP16 MAP17 ",
-    "■ > MAP18 MAP19 MAP20 MAP21 MAP22 ",
-    "■ > MAP23 MAP24 MAP25 MAP26 MAP27 ",
-    "■ > MAP28 MAP29 MAP30 MAP31 MAP32 ",
-    "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]",
-    "■ Described by BRISKA v1.1b",
-};
-
-std::string withName(const std::string& name, const std::vector<std::string>& body) {
-  std::vector<std::string> text = {"■ WAD Filename    : " + name};
-  text.insert(text.end(), body.begin(), body.end());
-  return lines(text);
+// freedoom2.wad's description, under the name `name`.
+std::string freedoom2Description(const std::string& name) {
+  return Description(name)
+      .deathmatch("Yes, 8 starts")
+      .cooperative("Yes")
+      .music("Yes, 35 new")
+      .sounds("Yes, 107 new")
+      .levels({"MAP01 MAP02 ", "MAP03 MAP04 MAP05 MAP06 MAP07 ", "MAP08 MAP09 MAP10 MAP11 MAP12 ",
+               "MAP13 MAP14 MAP15 MAP16 MAP17 ", "MAP18 MAP19 MAP20 MAP21 MAP22 ",
+               "MAP23 MAP24 MAP25 MAP26 MAP27 ", "MAP28 MAP29 MAP30 MAP31 MAP32 "})
+      .players("1234")
+      .text();
 }
 
 TEST(BriskaPk3, DescribesFreedoomPackedAsAPk3AsTheGameLoadsIt) {
@@ -157,7 +146,7 @@ TEST(BriskaPk3, DescribesFreedoomPackedAsAPk3AsTheGameLoadsIt) {
     writeFile(briska.file(c.file), packAsPk3(wad, c.folder, c.stored));
     writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
     RunResult result = briska.run({c.file});
-    std::string generated = withName(c.shown, kFreedoom2Body);
+    std::string generated = freedoom2Description(c.shown);
     EXPECT_EQ(result.status, 0) << c.what;
     EXPECT_EQ(result.output, console(generated) + kSeparator + kAuthorText) << c.what;
     EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), generated + kSeparator + kAuthorText) << c.what;
@@ -191,7 +180,10 @@ TEST(BriskaPk3, DescribesTheRealWadInAPk3AsTheWadItself) {
     size_t wadLineEnd = wadText.find("\r\n");
     size_t pk3LineEnd = pk3Text.find("\r\n");
     ASSERT_NE(pk3LineEnd, std::string::npos) << name;
-    EXPECT_EQ(pk3Text.substr(0, pk3LineEnd), cp437("■ WAD Filename    : OBSIDIANGEN--")) << name;
+    EXPECT_EQ(
+        pk3Text.substr(0, pk3LineEnd),
+        cp437(test_support::descriptionLine(test_support::DescriptionLine::name, "OBSIDIANGEN--")))
+        << name;
     EXPECT_EQ(pk3Text.substr(pk3LineEnd), wadText.substr(wadLineEnd)) << name;
   }
 }
@@ -212,17 +204,12 @@ TEST(BriskaPk3, DescribesSeveralFilesAsOneAddOn) {
   RunResult result = briska.run({"MAPS1.WAD", "RESOURCE.WAD", "maps2.pk3"});
   // The largest file that holds maps is named (the PK3, Deflate makes it no smaller than the
   // WAD here); the census is MAP02's, the last map loaded.
-  std::string generated = lines({
-      "■ WAD Filename    : MAPS2.PK3",
-      "■ Version         : DOOM ][",
-      "■ Deathmatch Play : No",
-      "■ Cooperative     : No",
-      "■ New Music       : Yes, 3 new",
-      "■ New Sounds      : Yes, 2 new",
-      "■ Replaces        : > MAP01 MAP02 ",
-      "■ Player: 1∙[√] 2∙[ ] 3∙[ ] 4∙[ ]",
-      "■ Described by BRISKA v1.1b",
-  });
+  std::string generated = Description("MAPS2.PK3")
+                              .music("Yes, 3 new")
+                              .sounds("Yes, 2 new")
+                              .levels({"MAP01 MAP02 "})
+                              .players("1")
+                              .text();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, console(generated));
   EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), generated);
@@ -256,17 +243,8 @@ TEST(BriskaPk3, NamesTheEntriesItCannotReadAndDescribesTheRest) {
   std::string notes = cp437(
       "■ Not read: maps/map01.wad in MOD.PK3 (compressed by a method briska cannot read)\r\n"
       "■ Not read: maps/map02.wad in MOD.PK3 (not a WAD)\r\n");
-  std::string generated = lines({
-      "■ WAD Filename    : MOD.PK3",
-      "■ Version         : DOOM ][",
-      "■ Deathmatch Play : No",
-      "■ Cooperative     : Yes",
-      "■ New Music       : No",
-      "■ New Sounds      : No",
-      "■ Replaces        : > MAP03 ",
-      "■ Player: 1∙[√] 2∙[√] 3∙[√] 4∙[√]",
-      "■ Described by BRISKA v1.1b",
-  });
+  std::string generated =
+      Description("MOD.PK3").cooperative("Yes").levels({"MAP03 "}).players("1234").text();
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, console(generated, notes));
   EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), generated);
