@@ -17,7 +17,8 @@ WadStream entryStream;
 alignas(64) unsigned char entryBytes[kEntryCapacity];
 ZipEntry entry;
 WadFacts part;
-bool fileHoldsMaps = false;  // the file being surveyed adds a map
+bool fileHoldsMaps = false;                     // the file being surveyed adds a map
+unsigned char gameinfoText[kGameinfoCapacity];  // a WAD's GAMEINFO lump
 
 // What the game's file system makes of an entry, once its common folder and filter are taken
 // off.
@@ -304,17 +305,47 @@ bool readEntry(WadStream& stream, const char* path, AddonSurvey& survey, size_t&
   return false;
 }
 
-bool isLater(const LoadRank& rank, const AddonSurvey& survey) {
-  if (!survey.censusTaken) return true;
-  const LoadRank& census = survey.census;
-  if (rank.file != census.file) return rank.file > census.file;
-  if (rank.group != census.group) return rank.group > census.group;
-  return compareNames(rank.name, rank.nameLength, census.name, census.nameLength) >= 0;
+// True when `rank` comes at or after `current` in load order, or nothing is `taken` yet.
+bool isLater(const LoadRank& rank, bool taken, const LoadRank& current) {
+  if (!taken) return true;
+  if (rank.file != current.file) return rank.file > current.file;
+  if (rank.group != current.group) return rank.group > current.group;
+  return compareNames(rank.name, rank.nameLength, current.name, current.nameLength) >= 0;
+}
+
+// Takes the game that the GAMEINFO text of `size` bytes states, when it is the latest GAMEINFO
+// in load order so far: the game reads the last one loaded, and one without an IWAD key takes
+// an earlier statement back.
+void takeStatement(const unsigned char* text, size_t size, const LoadRank& rank,
+                   AddonSurvey& survey) {
+  if (!isLater(rank, survey.statementTaken, survey.statement)) return;
+  char iwad[kIwadNameCapacity + 1];
+  bool named = findIwadName(text, size, iwad);
+  survey.facts.statedGame = named ? gameOfIwadName(iwad, std::strlen(iwad)) : Game::none;
+  survey.statement = rank;
+  survey.statementTaken = true;
+}
+
+// Reads the GAMEINFO lump of the WAD just surveyed into `part` from `wad`, the first
+// kGameinfoCapacity bytes of it.
+void readWadGameinfo(WadStream& wad, const LoadRank& rank, AddonSurvey& survey) {
+  if (part.gameinfoSize == 0) return;
+  size_t wanted = part.gameinfoSize < kGameinfoCapacity ? part.gameinfoSize : kGameinfoCapacity;
+  size_t got = 0;
+  seekTo(wad, part.gameinfoOffset);
+  while (got < wanted) {
+    const unsigned char* bytes = nullptr;
+    size_t count = takeBytes(wad, wanted - got, bytes);
+    if (count == 0) break;  // the lump runs past the file's end: what the file holds of it
+    std::memcpy(gameinfoText + got, bytes, count);
+    got += count;
+  }
+  takeStatement(gameinfoText, got, rank, survey);
 }
 
 // Takes the census of `wad` when its map is the latest in load order so far.
 void takeCensus(const WadFacts& wad, const LoadRank& rank, AddonSurvey& survey) {
-  if (!isLater(rank, survey)) return;
+  if (!isLater(rank, survey.censusTaken, survey.census)) return;
   WadFacts& facts = survey.facts;
   for (int player = 0; player < kPlayerCount; ++player) {
     facts.playerStartSeen[player] = wad.playerStartSeen[player];
@@ -417,12 +448,11 @@ void readGameinfo(WadStream& stream, const ZipDirectory& directory, const char* 
   if (!found || !nextZipEntry(stream, chosen, entry, damaged)) return;
   size_t size = 0;
   if (!readEntry(stream, path, survey, size)) return;
-  // The last GAMEINFO loaded is the one the game reads: a later one without an IWAD key
-  // takes an earlier statement back.
-  char iwad[kIwadNameCapacity + 1];
-  bool named = findIwadName(entryBytes, size, iwad);
-  Game stated = named ? gameOfIwadName(iwad, std::strlen(iwad)) : Game::none;
-  survey.facts.statedGame = stated;
+  // The PK3's own lumps come before its maps and the WADs it holds.
+  LoadRank rank;
+  setRank(rank, survey.filesSurveyed, kMapGroup, Span{"", 0});
+  takeStatement(entryBytes, size, rank, survey);
+  Game stated = survey.facts.statedGame;
   if (stated == Game::heretic) layout.statedFamily = kHereticFamily;
   if (stated == Game::doom || stated == Game::doomTwo) layout.statedFamily = kDoomFamily;
   if (stated == Game::hexen || stated == Game::strife) layout.statedFamily = kOtherFamily;
@@ -438,6 +468,7 @@ void addEntryWad(WadStream& stream, EntryRole role, Span name, const char* path,
   if (role == EntryRole::wad) {
     setRank(rank, survey.filesSurveyed, kWadGroup, name);
     addWholeWad(part, rank, survey);
+    readWadGameinfo(entryStream, rank, survey);
     return;
   }
   if (markMapName(lumpNameKey(name.text, name.length), survey.facts)) fileHoldsMaps = true;
@@ -503,6 +534,7 @@ Outcome surveyFile(WadStream& stream, const char* path, AddonSurvey& survey) {
       LoadRank rank;
       setRank(rank, survey.filesSurveyed, kMapGroup, Span{"", 0});
       addWholeWad(part, rank, survey);
+      readWadGameinfo(stream, rank, survey);
     }
   }
   if (outcome != Outcome::done) return outcome;

@@ -8,7 +8,7 @@
 // whatever it is called, whose things count for the game and the census; a .wad at the top, or
 // in a folder named like the PK3, a WAD of its own loaded after the PK3; music/ and sounds/
 // entries new music and sounds by their lump names; root entries lumps as in a WAD; the game
-// from GAMEINFO's IWAD key where it names one.
+// from GAMEINFO's IWAD key where it names one (the last GAMEINFO loaded, a WAD's lump too).
 #ifndef WAD_DESCRIPTION_ADDON_SURVEY_H
 #define WAD_DESCRIPTION_ADDON_SURVEY_H
 
@@ -27,6 +27,8 @@ namespace briska {
 // one entry, and of all of them in a run.
 constexpr size_t kEntryCapacity = size_t{64} << 20;
 constexpr uint64_t kReadBudget = uint64_t{512} << 20;
+// The most bytes of a WAD's GAMEINFO lump that are read.
+constexpr size_t kGameinfoCapacity = 65536;
 
 // Why an entry of a PK3 was left out.
 enum class EntryProblem : uint8_t {
@@ -68,6 +70,9 @@ struct AddonSurvey {
   bool namedHoldsMaps = false;
   bool censusTaken = false;
   LoadRank census;
+  // Where the GAMEINFO that states the game (facts.statedGame) stands in load order.
+  bool statementTaken = false;
+  LoadRank statement;
   uint64_t bytesRead = 0;  // of entries, against kReadBudget
   EntryNote notes[kMostNotes];
   int noteCount = 0;

@@ -219,6 +219,7 @@ constexpr uint64_t textBeforeZero(uint64_t key) {
 
 constexpr uint64_t kThingsKey = textKey("THINGS");
 constexpr uint64_t kTextmapKey = textKey("TEXTMAP");
+constexpr uint64_t kGameinfoKey = textKey("GAMEINFO");
 
 // The lumps of a map in records, in the order in which they follow its marker. An engine takes
 // the lumps after the marker as the map's while each is one of these, later in the order than
@@ -456,6 +457,12 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
       skipBytes(stream, kNameSize);
       beginMapThings(name, facts.thingsFormat, run);
       continue;  // neither a marker nor a counted name
+    }
+    if (name == kGameinfoKey) {
+      skipBytes(stream, -kEntrySize);
+      facts.gameinfoOffset = readLittleEndian32(stream);
+      facts.gameinfoSize = readLittleEndian32(stream);
+      skipBytes(stream, kNameSize);
     }
     followMapRun(name, facts.thingsFormat, run);
     markMap(name, facts);

@@ -25,8 +25,8 @@ Outcome openWadFile(const char* path, platform::FileHandle& handle, WadStream& s
 Outcome readHeader(WadStream& stream, WadFacts& facts);
 
 // Walks every directory entry and records map markers, stock music names, sound lumps, the
-// names that tell Heretic from Doom, and the place and format of the census map's things: the
-// last THINGS or TEXTMAP entry.
+// names that tell Heretic from Doom, the place and format of the census map's things (the
+// last THINGS or TEXTMAP entry), and the place of the last GAMEINFO lump.
 void scanDirectory(WadStream& stream, WadFacts& facts);
 
 // Walks the directory again, after scanDirectory, up to the census map, and records what the

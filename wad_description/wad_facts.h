@@ -33,6 +33,9 @@ struct WadFacts {
   uint32_t thingsSize = 0;
   uint32_t thingsIndex = 0;
   ThingsFormat thingsFormat = ThingsFormat::doomRecords;
+  // The last GAMEINFO lump, whose IWAD key may state the game; size 0 when there is none.
+  uint32_t gameinfoOffset = 0;
+  uint32_t gameinfoSize = 0;
   bool episodeMaps[kEpisodeMapCount] = {};  // index (episode - 1) * 9 + (map - 1)
   bool levelMaps[kLevelMapCount] = {};      // index number - 1
   uint32_t musicCount = 0;                  // entries named like a stock Doom music lump

@@ -218,6 +218,35 @@ TEST(Pk3Layout, TakesTheGameFromGameinfoAndItsFilterFolders) {
   }
 }
 
+TEST(Pk3Layout, TheLastGameinfoLoadedStatesTheGameWadLumpsToo) {
+  using briska::Game;
+  std::string hereticWad = buildWad({{"E1M1", ""}, {"GAMEINFO", "IWAD = \"heretic.wad\""}});
+  std::string plainInfo = buildWad({{"GAMEINFO", "STARTUPTITLE = \"no game named\""}});
+  std::string doomPk3 = buildZip({{"gameinfo.txt", "iwad = \"doom2.wad\""}});
+  std::string cutInfo = hereticWad;
+  cutInfo.replace(cutInfo.size() - 16 + 4, 4, test_support::littleEndian32(0x7FFFFFFF));
+  struct Case {
+    const char* what;
+    std::vector<File> files;
+    Game game;
+  } cases[] = {
+      {"a WAD's own GAMEINFO lump", {{"h.wad", hereticWad}}, Game::heretic},
+      {"a later PK3's outranks it", {{"h.wad", hereticWad}, {"d.pk3", doomPk3}}, Game::doomTwo},
+      {"a later one without an IWAD takes it back",
+       {{"d.pk3", doomPk3}, {"p.wad", plainInfo}},
+       Game::none},
+      {"a WAD inside the PK3 loads after the PK3's own",
+       {{"mod.pk3", buildZip({{"gameinfo.txt", "iwad = \"doom2.wad\""}, {"a.wad", hereticWad}})}},
+       Game::heretic},
+      // A lump that claims 2 GB, past the file's end, is read as far as the file goes.
+      {"a GAMEINFO lump cut short", {{"cut.wad", cutInfo}}, Game::heretic},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(surveyAll(c.files), Outcome::done) << c.what;
+    EXPECT_EQ(survey.facts.game, c.game) << c.what;
+  }
+}
+
 TEST(Pk3Layout, LeavesOutWhatItCannotReadAndSaysWhy) {
   std::string map = mapWad(kFourStarts);
   std::string damagedWad = buildWad({{"MAP01", ""}, {"THINGS", thingsLump(kFourStarts)}});
