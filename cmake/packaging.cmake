@@ -142,8 +142,8 @@ master list with one line per WAD, tagged with its game. board-listing
 turns the file-list exports of Synchronet, Mystic, WWIV and ENiGMA into
 the listing layout that quillor reads.
 .
-An upload tester for ZIP, 7z, RAR, LHA and ARJ archives and bare WAD files
-is included.")
+An upload tester for ZIP, 7z, RAR, LHA and ARJ archives and bare WAD, PK3
+and PK7 files is included.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
