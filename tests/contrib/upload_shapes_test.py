@@ -313,6 +313,16 @@ def shape_wad_that_is_a_zip(data, upload, work):
                   VISCERUS_MAPS)
 
 
+def shape_zip_laid_out_as_a_mod(data, upload, work):
+    # Named as a ZIP, with the author's FILE_ID.DIZ even: maps/ at its top makes it a mod.
+    write_zip(os.path.join(upload, "VISCERUS.ZIP"),
+              [("FILE_ID.DIZ", AUTHOR_DIZ)] + viscerus_mod(data))
+    pk3 = read(os.path.join(upload, "VISCERUS.ZIP"))
+    return Upload("VISCERUS.ZIP", True, [("VISCERUS.ZIP", pk3)], "PK3 described, left as it "
+                  "is; description in the description file", "VISCERUS.ZIP", "DOOM ][",
+                  VISCERUS_MAPS)
+
+
 def shape_pk3_under_one_folder(data, upload, work):
     # A repository's "Download ZIP": the folder first, then everything under it.
     members = [("viscerus-main/", b"")] + viscerus_mod(data, "viscerus-main/")
@@ -365,6 +375,18 @@ def shape_zip_resource_wad_first(data, upload, work):
     return Upload("TESTMAP.ZIP", False, [("testmap.wad", wad)],
                   "testmap.wad described in FILE_ID.DIZ; description in the description file",
                   "TESTMAP.WAD", "DOOM ][", ["MAP01"])
+
+
+def shape_zip_music_pk3_beside_a_map_wad(data, upload, work):
+    # A PK3 of music and sounds only, first by name, and the map WAD it goes with.
+    members, _, _ = freedoom_mod()
+    music = zip_bytes([(name, lump) for name, lump in members
+                       if name.startswith(("music/", "sounds/"))], work)
+    wad = read(data.viscerus(3))
+    write_zip(os.path.join(upload, "MAP03.ZIP"), [("a-music.pk3", music), ("map03.wad", wad)])
+    return Upload("MAP03.ZIP", False, [("map03.wad", wad)], "map03.wad described in "
+                  "FILE_ID.DIZ; description in the description file", "MAP03.WAD", "DOOM ][",
+                  ["MAP03"])
 
 
 def holding(outer, inner_name, inner, said_name, maps, game="DOOM ]["):
@@ -428,11 +450,13 @@ SHAPES = {
     "bare_pk7": shape_bare_pk7,
     "wad_that_is_a_zip": shape_wad_that_is_a_zip,
     "pk3_under_one_folder": shape_pk3_under_one_folder,
+    "zip_laid_out_as_a_mod": shape_zip_laid_out_as_a_mod,
     "pk3_music_sounds": shape_pk3_music_sounds,
     "heretic_pk3": shape_heretic_pk3,
     "generated_pk3": shape_generated_pk3,
     "zip_map_per_wad": shape_zip_map_per_wad,
     "zip_resource_wad_first": shape_zip_resource_wad_first,
+    "zip_music_pk3_beside_a_map_wad": shape_zip_music_pk3_beside_a_map_wad,
     "zip_holding_pk3": shape_zip_holding_pk3,
     "zip_holding_wad_that_is_a_zip": shape_zip_holding_wad_that_is_a_zip,
     "zip_holding_pk7": shape_zip_holding_pk7,
