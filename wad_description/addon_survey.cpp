@@ -435,10 +435,11 @@ void readGameinfo(WadStream& stream, const ZipDirectory& directory, const char* 
   size_t chosenLength = 0;
   startZipWalk(directory, cursor);
   for (ZipCursor before = cursor; nextZipEntry(stream, cursor, entry, damaged); before = cursor) {
+    if (isFolderEntry(entry)) continue;
     Span name = spanOf(entry);
     name.text += layout.strippedLength;
     name.length -= layout.strippedLength;
-    if (isFolderEntry(entry) || roleOf(name, layout) != EntryRole::gameinfo) continue;
+    if (roleOf(name, layout) != EntryRole::gameinfo) continue;
     if (found && compareNames(name.text, name.length, chosenName, chosenLength) < 0) continue;
     chosen = before;
     found = true;
