@@ -23,6 +23,8 @@ namespace {
 constexpr char kNameLine[] = "\xFE WAD Filename    : FUZZ.WAD\r\n";
 constexpr char kTrailer[] = "\xFE Described by BRISKA v1.1b\r\n";
 constexpr char kHereticLine[] = "\xFE Version         : HERETIC\r\n";
+constexpr char kHexenLine[] = "\xFE Version         : HEXEN\r\n";
+constexpr char kStrifeLine[] = "\xFE Version         : STRIFE\r\n";
 constexpr uint32_t kThingRecordSize = 10;
 // The most bytes one read of the input gives, picked by the input's last byte: the stream's
 // window then moves on every byte or every entry, so that reads and the step back to an
@@ -51,19 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (facts.playerStartCount + facts.deathmatchStartCount > facts.thingsSize / kThingRecordSize) {
     std::abort();
   }
-  // A Heretic WAD has Heretic evidence and no Doom evidence: no Doom music, no DS sound but the
-  // two that ports play, no DEHACKED, no thing that only Doom has, and no level marker unless a
-  // UDMF map names Heretic's namespace.
+  // A Heretic WAD has no Doom evidence that settles the game: no Doom music, no DEHACKED patch
+  // of Doom's, no thing that only Doom has, no map in Doom's namespace. Nothing states a game.
   const GameEvidence& evidence = facts.evidence;
   bool heretic = facts.game == Game::heretic;
-  bool levelVeto = anySet(facts.levelMaps, kLevelMapCount) && !evidence.hereticNamespaceSeen;
-  bool hereticEvidence = evidence.hereticNameSeen || evidence.hereticThingSeen ||
-                         evidence.hereticMapSeen || evidence.hereticNamespaceSeen;
-  bool doomEvidence = evidence.doomMusicSeen || evidence.doomSoundSeen || evidence.dehackedSeen ||
-                      evidence.doomThingSeen || evidence.doomNamespaceSeen;
-  if (heretic != (hereticEvidence && !doomEvidence && !levelVeto)) std::abort();
-  if (facts.game != Game::none && !heretic) std::abort();  // the WAD states no game
-  if (heretic && facts.musicCount > 0) std::abort();
+  if (heretic && (evidence.doomMusicSeen || evidence.dehackedSeen || evidence.doomOwnThingSeen ||
+                  evidence.doomNamespaceSeen || facts.musicCount > 0)) {
+    std::abort();
+  }
+  if (facts.game == Game::doom || facts.game == Game::doomTwo) std::abort();
+  if (facts.game == Game::hexen && !evidence.hexenOwnThingSeen && !evidence.hexenNamespaceSeen) {
+    std::abort();
+  }
+  if (facts.game == Game::strife && !evidence.strifeOwnThingSeen && !evidence.strifeNamespaceSeen) {
+    std::abort();
+  }
 
   int memoryFile = fuzzing::openMemoryFile(sink.file.text);
   sink.console.stream = console;
@@ -76,11 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   close(copy);
 
   // The description is DOS text that starts with the name line and ends with the trailer, and
-  // names Heretic exactly for a Heretic WAD.
+  // names Heretic, Hexen and Strife exactly for their WADs.
   if (!fuzzing::isDosText(text) || text.compare(0, sizeof kNameLine - 1, kNameLine) != 0 ||
       !fuzzing::endsWith(text, kTrailer)) {
     std::abort();
   }
   if ((text.find(kHereticLine) != std::string::npos) != heretic) std::abort();
+  if ((text.find(kHexenLine) != std::string::npos) != (facts.game == Game::hexen)) std::abort();
+  if ((text.find(kStrifeLine) != std::string::npos) != (facts.game == Game::strife)) std::abort();
   return 0;
 }

@@ -360,23 +360,6 @@ void takeCensus(const WadFacts& wad, const LoadRank& rank, AddonSurvey& survey) 
   survey.censusTaken = true;
 }
 
-// What the things of a WAD's maps tell of the game, gathered into the add-on's evidence.
-void addThingEvidence(const GameEvidence& wad, GameEvidence& evidence) {
-  evidence.hereticThingSeen = evidence.hereticThingSeen || wad.hereticThingSeen;
-  evidence.hereticMapSeen = evidence.hereticMapSeen || wad.hereticMapSeen;
-  evidence.doomThingSeen = evidence.doomThingSeen || wad.doomThingSeen;
-  evidence.hereticNamespaceSeen = evidence.hereticNamespaceSeen || wad.hereticNamespaceSeen;
-  evidence.doomNamespaceSeen = evidence.doomNamespaceSeen || wad.doomNamespaceSeen;
-}
-
-// What its lump names tell.
-void addNameEvidence(const GameEvidence& wad, GameEvidence& evidence) {
-  evidence.doomMusicSeen = evidence.doomMusicSeen || wad.doomMusicSeen;
-  evidence.doomSoundSeen = evidence.doomSoundSeen || wad.doomSoundSeen;
-  evidence.dehackedSeen = evidence.dehackedSeen || wad.dehackedSeen;
-  evidence.hereticNameSeen = evidence.hereticNameSeen || wad.hereticNameSeen;
-}
-
 // Adds a whole WAD (a file given, or one embedded in a PK3): its maps, lumps and evidence; its
 // census when it holds a map.
 void addWholeWad(const WadFacts& wad, const LoadRank& rank, AddonSurvey& survey) {

@@ -16,14 +16,14 @@ struct MapThings {
   bool playerStartSeen[kPlayerCount] = {};
   uint32_t playerStartCount = 0;
   uint32_t deathmatchStartCount = 0;
-  uint8_t kinds = 0;  // the kThing bits of every thing
+  uint16_t kinds = 0;  // the kThing bits of every thing
   MapNamespace space = MapNamespace::unnamed;
 };
 
 // Counts one thing of `type` into `map`. Hexen's starts of players 5 to 8 (9100 to 9103) count
 // as no start. Inline: the census calls it for every thing of a map.
 inline void countThingType(MapThings& map, uint32_t type) {
-  uint8_t kind = thingKind(type);
+  uint16_t kind = thingKind(type);
   map.kinds |= kind;
   if ((kind & kThingStart) == 0) return;
   if (type == kDeathmatchStart) {

@@ -62,7 +62,8 @@ void countThings(WadStream& stream, WadFacts& facts) {
   }
   facts.playerStartCount = map.playerStartCount;
   facts.deathmatchStartCount = map.deathmatchStartCount;
-  recordMapEvidence(map.kinds, map.space, facts.evidence);
+  recordMapEvidence(map.kinds, map.space, facts.thingsFormat == ThingsFormat::doomRecords,
+                    facts.evidence);
 }
 
 }  // namespace briska

@@ -147,6 +147,10 @@ constexpr uint64_t kDoomKey = lowerKey("doom");
 constexpr uint64_t kDoomLength = 4;
 constexpr uint64_t kHereticKey = lowerKey("heretic");
 constexpr uint64_t kHereticLength = 7;
+constexpr uint64_t kHexenKey = lowerKey("hexen");
+constexpr uint64_t kHexenLength = 5;
+constexpr uint64_t kStrifeKey = lowerKey("strife");
+constexpr uint64_t kStrifeLength = 6;
 
 // The integer forms: [+-]? then 0x and hexadecimal digits, 0 and octal digits, or a decimal
 // number that does not start with 0.
@@ -390,6 +394,10 @@ void readAssignment(TextCursor& text, bool isNamespace, MapThings& map) {
     map.space = MapNamespace::heretic;
   } else if (isWord(value, kDoomKey, kDoomLength)) {
     map.space = MapNamespace::doom;
+  } else if (isWord(value, kHexenKey, kHexenLength)) {
+    map.space = MapNamespace::hexen;
+  } else if (isWord(value, kStrifeKey, kStrifeLength)) {
+    map.space = MapNamespace::strife;
   } else {
     map.space = MapNamespace::other;
   }

@@ -18,10 +18,10 @@ namespace briska {
 
 // Reads the `size` bytes of TEXTMAP text at `offset` (less where the file ends first), counts
 // the type of every complete `thing` block into `map` as countThingType does, and takes the
-// game that a global `namespace` assignment names ("doom" or "heretic" in any case). A block
-// without an integer `type` counts as nothing, and so does one that the text's end cuts short
-// (no closing brace, a runaway string or comment). With `untilSettled` it stops once the
-// things so far settle the game (thingsSettleGame). Never reads past the lump.
+// game that a global `namespace` assignment names ("doom", "heretic", "hexen" or "strife", in
+// any case). A block without an integer `type` counts as nothing, and so does one that the
+// text's end cuts short (no closing brace, a runaway string or comment). With `untilSettled` it
+// stops once the things so far settle the game (thingsSettleGame). Never reads past the lump.
 void countTextmapThings(WadStream& stream, uint64_t offset, uint64_t size, MapThings& map,
                         bool untilSettled = false);
 

@@ -14,8 +14,8 @@ constexpr int kEntrySize = 16;
 constexpr int kEntryFieldsSize = 8;  // data offset and size, before the name
 constexpr int kNameSize = 8;
 
-// The music lump names of the stock Doom games.
-constexpr const char* stockMusicNames[kStockMusicCount] = {
+// The music lump names of the stock Doom games, but D_INTRO (below).
+constexpr const char* stockMusicNames[] = {
     "D_RUNNIN", "D_STALKS", "D_COUNTD", "D_BETWEE", "D_DOOM",   "D_THE_DA", "D_SHAWN",  "D_DDTBLU",
     "D_IN_CIT", "D_DEAD",   "D_STLKS2", "D_THEDA2", "D_DOOM2",  "D_DDTBL2", "D_RUNNI2", "D_DEAD2",
     "D_STLKS3", "D_ROMERO", "D_SHAWN2", "D_MESSAG", "D_COUNT2", "D_DDTBL3", "D_AMPIE",  "D_THEDA3",
@@ -23,8 +23,11 @@ constexpr const char* stockMusicNames[kStockMusicCount] = {
     "D_READ_M", "D_DM2TTL", "D_DM2INT", "D_E1M1",   "D_E1M2",   "D_E1M3",   "D_E1M4",   "D_E1M5",
     "D_E1M6",   "D_E1M7",   "D_E1M8",   "D_E1M9",   "D_E2M1",   "D_E2M2",   "D_E2M3",   "D_E2M4",
     "D_E2M5",   "D_E2M6",   "D_E2M7",   "D_E2M8",   "D_E2M9",   "D_E3M1",   "D_E3M2",   "D_E3M3",
-    "D_E3M4",   "D_E3M5",   "D_E3M6",   "D_E3M7",   "D_E3M8",   "D_E3M9",   "D_INTER",  "D_INTRO",
-    "D_VICTOR", "D_INTROA", "D_BUNNY"};
+    "D_E3M4",   "D_E3M5",   "D_E3M6",   "D_E3M7",   "D_E3M8",   "D_E3M9",   "D_INTER",  "D_VICTOR",
+    "D_INTROA", "D_BUNNY"};
+
+// The stock Doom music names that Strife's IWAD has too.
+constexpr const char* sharedMusicNames[] = {"D_INTRO"};
 
 // The music lump names of stock Heretic.
 constexpr const char* hereticMusicNames[kHereticMusicCount] = {
@@ -73,6 +76,7 @@ constexpr const char* dehackedNames[] = {"DEHACKED"};
 enum class NameKind : uint8_t {
   other,
   doomMusic,
+  sharedMusic,  // a Doom music name that Strife has too
   hereticMusic,
   hereticSound,
   sharedSound,  // a Heretic sound that tells no game
@@ -133,6 +137,7 @@ constexpr void insertNames(NameTable& table, const char* const (&names)[N], Name
 constexpr NameTable buildNameTable() {
   NameTable table;
   insertNames(table, stockMusicNames, NameKind::doomMusic);
+  insertNames(table, sharedMusicNames, NameKind::sharedMusic);
   insertNames(table, hereticMusicNames, NameKind::hereticMusic);
   insertNames(table, hereticSoundNames, NameKind::hereticSound);
   insertNames(table, sharedSoundNames, NameKind::sharedSound);  // takes their kind over
@@ -189,7 +194,9 @@ constexpr int countOfKind(NameKind kind) {
   return count;
 }
 
-static_assert(countOfKind(NameKind::doomMusic) == kStockMusicCount, "no two music names alike");
+static_assert(countOfKind(NameKind::doomMusic) + countOfKind(NameKind::sharedMusic) ==
+                  kStockMusicCount,
+              "no two music names alike");
 static_assert(countOfKind(NameKind::hereticMusic) == kHereticMusicCount, "no two alike");
 static_assert(countOfKind(NameKind::hereticSound) + countOfKind(NameKind::sharedSound) ==
                   kHereticSoundCount,
@@ -219,6 +226,7 @@ constexpr uint64_t textBeforeZero(uint64_t key) {
 
 constexpr uint64_t kThingsKey = textKey("THINGS");
 constexpr uint64_t kTextmapKey = textKey("TEXTMAP");
+constexpr uint64_t kDehackedKey = textKey("DEHACKED");
 constexpr uint64_t kGameinfoKey = textKey("GAMEINFO");
 
 // The lumps of a map in records, in the order in which they follow its marker. An engine takes
@@ -312,12 +320,16 @@ inline void countName(uint64_t name, WadFacts& facts) {
   NameKind kind = kindOf(name);
   if ((name & kPrefixMask) == kSoundPrefix) {
     ++facts.soundCount;
-    if (kind != NameKind::portSound) facts.evidence.doomSoundSeen = true;
+    if (kind != NameKind::portSound) facts.evidence.doomSharedNameSeen = true;
   }
   switch (kind) {
     case NameKind::doomMusic:
       ++facts.musicCount;
       facts.evidence.doomMusicSeen = true;
+      break;
+    case NameKind::sharedMusic:
+      ++facts.musicCount;
+      facts.evidence.doomSharedNameSeen = true;
       break;
     case NameKind::hereticMusic:
       ++facts.hereticMusicCount;
@@ -334,7 +346,7 @@ inline void countName(uint64_t name, WadFacts& facts) {
       facts.evidence.hereticNameSeen = true;
       break;
     case NameKind::dehacked:
-      facts.evidence.dehackedSeen = true;
+      ++facts.dehackedCount;  // what it patches is read apart (examinePatch)
       break;
     case NameKind::portSound:
     case NameKind::other:
@@ -353,10 +365,15 @@ inline bool markMap(uint64_t name, WadFacts& facts) {
 }  // namespace
 
 bool isStockMusicName(const unsigned char name[8]) {
-  return kindOf(textBeforeZero(nameKey(name))) == NameKind::doomMusic;
+  NameKind kind = kindOf(textBeforeZero(nameKey(name)));
+  return kind == NameKind::doomMusic || kind == NameKind::sharedMusic;
 }
 
-void countLumpName(uint64_t name, WadFacts& facts) { countName(name, facts); }
+void countLumpName(uint64_t name, WadFacts& facts) {
+  countName(name, facts);
+  // A PK3's own DEHACKED is not read for what it patches: it counts as a patch of Doom's.
+  if (kindOf(name) == NameKind::dehacked) facts.evidence.dehackedSeen = true;
+}
 
 bool markMapName(uint64_t name, WadFacts& facts) { return markMap(name, facts); }
 
@@ -364,6 +381,7 @@ void countMusicEntry(uint64_t name, WadFacts& facts) {
   ++facts.folderMusicCount;
   NameKind kind = kindOf(name);
   if (kind == NameKind::doomMusic) facts.evidence.doomMusicSeen = true;
+  if (kind == NameKind::sharedMusic) facts.evidence.doomSharedNameSeen = true;
   if (kind == NameKind::hereticMusic) facts.evidence.hereticNameSeen = true;
 }
 
@@ -371,7 +389,7 @@ void countSoundEntry(uint64_t name, WadFacts& facts) {
   ++facts.folderSoundCount;
   NameKind kind = kindOf(name);
   if ((name & kPrefixMask) == kSoundPrefix && kind != NameKind::portSound) {
-    facts.evidence.doomSoundSeen = true;
+    facts.evidence.doomSharedNameSeen = true;
   }
   if (kind == NameKind::hereticSound) facts.evidence.hereticNameSeen = true;
 }
@@ -464,6 +482,12 @@ void scanDirectory(WadStream& stream, WadFacts& facts) {
       facts.gameinfoSize = readLittleEndian32(stream);
       skipBytes(stream, kNameSize);
     }
+    if (name == kDehackedKey) {
+      skipBytes(stream, -kEntrySize);
+      facts.dehackedOffset = readLittleEndian32(stream);
+      facts.dehackedSize = readLittleEndian32(stream);
+      skipBytes(stream, kNameSize);
+    }
     followMapRun(name, facts.thingsFormat, run);
     markMap(name, facts);
     countName(name, facts);
@@ -493,7 +517,8 @@ void examineMaps(WadStream& stream, WadStream& things, WadFacts& facts) {
       if (examined + things.fetchedBytes > budget) return;
       MapThings map;
       tallyThings(things, pendingOffset, pendingSize, pendingFormat, map, true);
-      recordMapEvidence(map.kinds, map.space, facts.evidence);
+      recordMapEvidence(map.kinds, map.space, pendingFormat == ThingsFormat::doomRecords,
+                        facts.evidence);
       if (gameSettled(facts.evidence, facts.statedGame)) return;
       uint64_t inFile = pendingOffset < stream.size ? stream.size - pendingOffset : 0;
       examined += pendingSize < inFile ? pendingSize : inFile;

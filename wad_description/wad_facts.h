@@ -45,6 +45,10 @@ struct WadFacts {
   // A PK3's music/ and sounds/ entries: every one is new, whatever the game.
   uint32_t folderMusicCount = 0;
   uint32_t folderSoundCount = 0;
+  // The entries named DEHACKED, and the place of the last one.
+  uint32_t dehackedCount = 0;
+  uint32_t dehackedOffset = 0;
+  uint32_t dehackedSize = 0;
   // What the WAD tells of its game, the game it states itself (a PK3's GAMEINFO), which
   // outranks all evidence, and the verdict drawn from both.
   GameEvidence evidence;

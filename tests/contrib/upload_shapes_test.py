@@ -251,6 +251,9 @@ class Upload:
 
 
 VISCERUS_MAPS = [f"MAP{n:02d}" for n in range(1, 8)]
+# The seven maps' things are Hexen's own (mana, Ettins, puzzle items, the starts of players 5 to
+# 8), in Hexen's map format.
+VISCERUS_GAME = "HEXEN"
 LONGEST = "MAP06.WAD"  # the largest of the seven map WADs
 
 
@@ -258,7 +261,7 @@ def shape_bare_wad(data, upload, work):
     wad = read(data.viscerus(1))
     write_file(upload, "MAP01.WAD", wad)
     return Upload("MAP01.WAD", True, [("MAP01.WAD", wad)], "described; description in the "
-                  "description file", "MAP01.WAD", "DOOM ][", ["MAP01"])
+                  "description file", "MAP01.WAD", VISCERUS_GAME, ["MAP01"])
 
 
 def shape_zip_one_wad(data, upload, work):
@@ -284,7 +287,7 @@ def bare_pk3(data, upload, name):
     write_zip(os.path.join(upload, name), members)
     pk3 = read(os.path.join(upload, name))
     return Upload(name, True, [(name, pk3)], "PK3 described, left as it is; description in "
-                  "the description file", name.upper(), "DOOM ][", VISCERUS_MAPS)
+                  "the description file", name.upper(), VISCERUS_GAME, VISCERUS_MAPS)
 
 
 def shape_bare_pk3(data, upload, work):
@@ -302,14 +305,14 @@ def shape_bare_pk7(data, upload, work):
     return Upload("viscerus.pk7", True, [("viscerus.pk7", zip_bytes(members, work,
                                                                     zipfile.ZIP_STORED))],
                   "PK7 described, left as it is; description in the description file",
-                  "VISCERUS.PK7", "DOOM ][", VISCERUS_MAPS)
+                  "VISCERUS.PK7", VISCERUS_GAME, VISCERUS_MAPS)
 
 
 def shape_wad_that_is_a_zip(data, upload, work):
     write_zip(os.path.join(upload, "viscerus.wad"), viscerus_mod(data))
     pk3 = read(os.path.join(upload, "viscerus.wad"))
     return Upload("viscerus.wad", True, [("viscerus.wad", pk3)], "PK3 described, left as it "
-                  "is; description in the description file", "VISCERUS.WAD", "DOOM ][",
+                  "is; description in the description file", "VISCERUS.WAD", VISCERUS_GAME,
                   VISCERUS_MAPS)
 
 
@@ -330,7 +333,7 @@ def shape_pk3_under_one_folder(data, upload, work):
     pk3 = read(os.path.join(upload, "viscerus-main.zip"))
     return Upload("viscerus-main.zip", True, [("viscerus-main.zip", pk3)],
                   "PK3 described, left as it is; description in the description file",
-                  "VISCERUS-MAIN.ZIP", "DOOM ][", VISCERUS_MAPS)
+                  "VISCERUS-MAIN.ZIP", VISCERUS_GAME, VISCERUS_MAPS)
 
 
 def shape_pk3_music_sounds(data, upload, work):
@@ -364,7 +367,7 @@ def shape_zip_map_per_wad(data, upload, work):
     members = [("viscerus.txt", README)] + list(reversed(wads))
     write_zip(os.path.join(upload, "VISCERUS.ZIP"), members)
     return Upload("VISCERUS.ZIP", False, wads, "7 map WADs described in FILE_ID.DIZ; "
-                  "description in the description file", LONGEST, "DOOM ][", VISCERUS_MAPS)
+                  "description in the description file", LONGEST, VISCERUS_GAME, VISCERUS_MAPS)
 
 
 def shape_zip_resource_wad_first(data, upload, work):
@@ -399,14 +402,16 @@ def shape_zip_holding_pk3(data, upload, work):
     pk3 = zip_bytes(viscerus_mod(data), work)
     write_zip(os.path.join(upload, "VISCPK3.ZIP"),
               [("FILE_ID.DIZ", AUTHOR_DIZ), ("readme.txt", README), ("viscerus.pk3", pk3)])
-    return holding("VISCPK3.ZIP", "viscerus.pk3", pk3, "viscerus.pk3", VISCERUS_MAPS)
+    return holding("VISCPK3.ZIP", "viscerus.pk3", pk3, "viscerus.pk3", VISCERUS_MAPS,
+                   VISCERUS_GAME)
 
 
 def shape_zip_holding_wad_that_is_a_zip(data, upload, work):
     pk3 = zip_bytes(viscerus_mod(data), work)
     write_zip(os.path.join(upload, "VISCWAD.ZIP"),
               [("FILE_ID.DIZ", AUTHOR_DIZ), ("viscerus/viscerus.wad", pk3)])
-    return holding("VISCWAD.ZIP", "viscerus.wad", pk3, "viscerus/viscerus.wad", VISCERUS_MAPS)
+    return holding("VISCWAD.ZIP", "viscerus.wad", pk3, "viscerus/viscerus.wad", VISCERUS_MAPS,
+                   VISCERUS_GAME)
 
 
 def shape_zip_holding_pk7(data, upload, work):
@@ -415,7 +420,7 @@ def shape_zip_holding_pk7(data, upload, work):
     write_zip(os.path.join(upload, "VISCPK7.ZIP"),
               [("FILE_ID.DIZ", AUTHOR_DIZ), ("viscerus.pk7", pk7)])
     return holding("VISCPK7.ZIP", "viscerus.pk7", zip_bytes(members, work, zipfile.ZIP_STORED),
-                   "viscerus.pk7", VISCERUS_MAPS)
+                   "viscerus.pk7", VISCERUS_MAPS, VISCERUS_GAME)
 
 
 def shape_7z_holding_pk3(data, upload, work):
@@ -438,7 +443,8 @@ def shape_arj_holding_pk3(data, upload, work):
     pk3 = zip_bytes(viscerus_mod(data), work)
     write_arj(os.path.join(upload, "VISCERUS.ARJ"),
               [("FILE_ID.DIZ", AUTHOR_DIZ), ("VISCERUS.PK3", pk3)], work)
-    return holding("VISCERUS.ARJ", "VISCERUS.PK3", pk3, "VISCERUS.PK3", VISCERUS_MAPS)
+    return holding("VISCERUS.ARJ", "VISCERUS.PK3", pk3, "VISCERUS.PK3", VISCERUS_MAPS,
+                   VISCERUS_GAME)
 
 
 SHAPES = {

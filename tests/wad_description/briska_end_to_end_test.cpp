@@ -528,6 +528,7 @@ TEST(Briska, DescribesHereticHexenAndUdmfMaps) {
         {"LINEDEFS", "...."},
         {"BEHAVIOR", "ACS"}},
        Description("W.WAD")
+           .version("HEXEN")
            .deathmatch("Yes, 4 starts")
            .cooperative("Yes")
            .levels({"MAP01 "})

@@ -25,14 +25,14 @@ struct Counted {
 // Counts the things of the first `size` bytes of `bytes` (all of them by default), read at
 // most `readLimit` bytes at a time (0: as many as the stream asks for).
 Counted scan(const std::string& bytes, uint64_t size = UINT64_MAX, size_t readLimit = 0,
-             bool untilDoomThing = false) {
+             bool untilSettled = false) {
   static WadStream stream;
   attach(stream,
          file_io::memorySource(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
                                readLimit),
          bytes.size());
   MapThings map;
-  countTextmapThings(stream, 0, size == UINT64_MAX ? bytes.size() : size, map, untilDoomThing);
+  countTextmapThings(stream, 0, size == UINT64_MAX ? bytes.size() : size, map, untilSettled);
   Counted counted;
   counted.players = map.playerStartCount;
   counted.deathmatch = map.deathmatchStartCount;
@@ -174,8 +174,10 @@ TEST(UdmfScanner, ReadsTheNamespace) {
   EXPECT_EQ(scan("namespace = \"heretic\"; thing { type = 2; }").players, 1u);
 }
 
-TEST(UdmfScanner, CanStopAtTheFirstDoomThing) {
-  const std::string text = "thing { type = 1; } thing { type = 3004; } thing { type = 2; }";
+TEST(UdmfScanner, CanStopAtTheFirstThingOfDoomsOwn) {
+  // The trooper's number is Strife's too; the soul sphere is Doom's alone.
+  const std::string text =
+      "thing { type = 1; } thing { type = 3004; } thing { type = 2013; } thing { type = 2; }";
   EXPECT_EQ(scan(text, UINT64_MAX, 0, true).players, 1u);
   EXPECT_EQ(scan(text).players, 2u);
 }

@@ -436,7 +436,11 @@ TEST(Survey, TellsHereticFromDoomByTheEvidence) {
       {"a DS sound is Doom evidence", markers({"E1M1", "DSPISTOL", "M_HTIC"}), false, 0, 0},
       {"DSSECRET and DSEMPTY are no Doom evidence",
        markers({"E1M1", "DSSECRET", "DSEMPTY", "M_HTIC", "GLDHIT"}), true, 0, 1},
-      {"DEHACKED is Doom evidence", markers({"E1M1", "M_HTIC", "DEHACKED"}), false, 0, 0},
+      {"DEHACKED is Doom evidence",
+       {{"E1M1", ""}, {"M_HTIC", ""}, {"DEHACKED", "Patch File for DeHackEd v3.0\n"}},
+       false,
+       0,
+       0},
       {"no evidence at all", markers({"E1M1"}), false, 0, 0},
       // Things that only Heretic has, in any map.
       {"a Sabreclaw", doomMap("E1M1", {1, 90}), true, 0, 0},
