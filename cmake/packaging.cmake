@@ -130,7 +130,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "WAD description generator and WAD list builder for BBS file areas")
 set(CPACK_PACKAGE_DESCRIPTION
     "Two console programs for the operator of a bulletin-board system whose
-file areas carry add-on levels (WAD files) for Doom, Doom II and Heretic.
+file areas carry add-on levels (WAD files) for Doom, Doom II, Heretic, Hexen
+and Strife.
 .
 briska describes one uploaded WAD in FILE_ID.DIZ: the game, deathmatch
 and cooperative play, new music and sounds, the maps it replaces and the

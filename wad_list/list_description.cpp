@@ -17,7 +17,7 @@ constexpr const char* kFixedLines[] = {
     "\xFE One line of information per WAD.",
     "\xFE Updated nightly in the system Event.",
     "\xFE Use this when checking for DUPs.",
-    "\xFE Doom 1, Doom 2 and Heretic WADs.",
+    "\xFE Doom 1, Doom 2, Heretic, Hexen and Strife WADs.",
     "",  // one empty line before the count
 };
 constexpr char kCountPrefix[] = "\xFE ";

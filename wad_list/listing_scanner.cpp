@@ -7,6 +7,8 @@ namespace quillor {
 const GameTag kHereticTag = {{'[', 'H', 'E', 'R', 'E', 'T', 'I', 'C', ']', ' '}};
 const GameTag kDoomOneTag = {{'[', 'D', 'O', 'O', 'M', ' ', '1', ']', ' ', ' '}};
 const GameTag kDoomTwoTag = {{'[', 'D', 'O', 'O', 'M', ' ', '2', ']', ' ', ' '}};
+const GameTag kHexenTag = {{'[', 'H', 'E', 'X', 'E', 'N', ']', ' ', ' ', ' '}};
+const GameTag kStrifeTag = {{'[', 'S', 'T', 'R', 'I', 'F', 'E', ']', ' ', ' '}};
 
 namespace {
 
@@ -26,10 +28,15 @@ constexpr CodeLocation kAtListingIsDevice = locationOf(Site::listingIsDevice);
 constexpr size_t kGameLetterColumn = 57;  // 'M' of "DOOM"
 constexpr size_t kGameNumberColumn = 59;  // 'I' of "DOOM I", ']' of "DOOM ]["
 constexpr size_t kHereticEndColumn = 60;  // last letter of "HERETIC"
+// The one letter of each value that no other value has in its column.
+constexpr size_t kHexenLetterColumn = 56;   // 'X' of "HEXEN"
+constexpr size_t kStrifeLetterColumn = 58;  // 'F' of "STRIFE"
 constexpr char kGameLetter = 'M';
 constexpr char kDoomOneNumber = 'I';
 constexpr char kDoomTwoNumber = ']';
 constexpr char kHereticEnd = 'C';
+constexpr char kHexenLetter = 'X';
+constexpr char kStrifeLetter = 'F';
 
 // After an entry the lines are blanked to these lengths; the cells after them keep their text.
 constexpr size_t kSecondLineBlank = 58;
@@ -67,6 +74,10 @@ void applyGameTag(ListingLine& firstLine, const GameTag& tag) {
 void tagFirstLine(ListingScan& scan) {
   const ListingLine& next = scan.secondLine;
   if (cellHolds(next, kHereticEndColumn, kHereticEnd)) applyGameTag(scan.firstLine, kHereticTag);
+  if (cellHolds(next, kHexenLetterColumn, kHexenLetter)) applyGameTag(scan.firstLine, kHexenTag);
+  if (cellHolds(next, kStrifeLetterColumn, kStrifeLetter)) {
+    applyGameTag(scan.firstLine, kStrifeTag);
+  }
   bool doomName = cellHolds(next, kGameLetterColumn, kGameLetter);
   if (doomName && cellHolds(next, kGameNumberColumn, kDoomOneNumber)) {
     applyGameTag(scan.firstLine, kDoomOneTag);

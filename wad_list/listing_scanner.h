@@ -35,6 +35,8 @@ struct GameTag {
 extern const GameTag kHereticTag;  // "[HERETIC] "
 extern const GameTag kDoomOneTag;  // "[DOOM 1]  "
 extern const GameTag kDoomTwoTag;  // "[DOOM 2]  "
+extern const GameTag kHexenTag;    // "[HEXEN]   "
+extern const GameTag kStrifeTag;   // "[STRIFE]  "
 
 // The scanner's state for the whole run.
 struct ListingScan {
@@ -73,9 +75,10 @@ inline bool judgeLine(bool& isWadEntry, const char* text, size_t length) {
   return isWadEntry;
 }
 
-// Runs the three tag tests on `scan.secondLine` in order and applies each tag whose test holds
-// to `scan.firstLine`: Heretic when cell 60 is 'C', Doom when cells 57 and 59 are 'M' and 'I',
-// Doom II when they are 'M' and ']'. A later tag overwrites an earlier one.
+// Runs the five tag tests on `scan.secondLine` in order and applies each tag whose test holds
+// to `scan.firstLine`: Heretic when cell 60 is 'C', Hexen when cell 56 is 'X', Strife when cell
+// 58 is 'F', Doom when cells 57 and 59 are 'M' and 'I', Doom II when they are 'M' and ']'. A
+// later tag overwrites an earlier one.
 void tagFirstLine(ListingScan& scan);
 
 // Pads `firstLine` with kTagPadding spaces (cut to its capacity) and writes the ten cells of

@@ -33,15 +33,25 @@ struct Upload {
   std::vector<std::string> mapMarkers;
   std::string tag;
   std::vector<std::string> otherLumps = {};
+  std::vector<uint16_t> otherThings = {};
+  bool hexenFormat = false;
 };
 
 // Runs briska on a WAD with `mapMarkers`, then `otherLumps` and a THINGS lump of four player
-// starts and four deathmatch starts, and returns the lines of the FILE_ID.DIZ it wrote.
+// starts, four deathmatch starts and `otherThings` (in Hexen's records, with a BEHAVIOR lump,
+// for `hexenFormat`), and returns the lines of the FILE_ID.DIZ it wrote.
 std::vector<std::string> describe(const Upload& upload) {
   ScratchDirectory work;
   std::vector<Lump> lumps = markers(upload.mapMarkers);
   for (const std::string& name : upload.otherLumps) lumps.push_back({name, "data"});
-  lumps.push_back({"THINGS", thingsLump({1, 2, 3, 4, 11, 11, 11, 11})});
+  std::vector<uint16_t> things = {1, 2, 3, 4, 11, 11, 11, 11};
+  things.insert(things.end(), upload.otherThings.begin(), upload.otherThings.end());
+  if (upload.hexenFormat) {
+    lumps.push_back({"THINGS", test_support::hexenThingsLump(things)});
+    lumps.push_back({"BEHAVIOR", "ACS"});
+  } else {
+    lumps.push_back({"THINGS", thingsLump(things)});
+  }
   writeFile(work.file(upload.wadName), buildWad(lumps));
   RunResult result =
       test_support::runProgram(test_support::briskaProgram(), {upload.wadName}, work.path);
@@ -66,6 +76,9 @@ TEST(BriskaAndQuillor, TheListBuilderFindsAndTagsEveryGeneratedDescription) {
        {"E1M1", "E4M2", "E6M3"},
        listing_text::kHereticTag,
        {"M_HTIC", "GLDHIT", "AMB11"}},
+      // Hexen's Ettins in its own map format; Strife's acolytes beside its Reavers.
+      {"HEXMAPS.ZIP", "HEXMAPS.WAD", {"MAP01"}, listing_text::kHexenTag, {}, {10030}, true},
+      {"STRMAPS.ZIP", "STRMAPS.WAD", {"MAP01"}, listing_text::kStrifeTag, {}, {142, 3001}},
   };
   std::vector<std::string> entries;
   std::vector<std::string> master;
@@ -87,7 +100,7 @@ TEST(BriskaAndQuillor, TheListBuilderFindsAndTagsEveryGeneratedDescription) {
   EXPECT_EQ(result.output,
             test_support::dosLines({".Dat file located.  Reading...", "Destination = WADS.LST",
                                     "AutoDiz = NO", "1 File", "DOOM.LST", std::string(31, '*'), "",
-                                    "Entries = 5"}));
+                                    "Entries = 7"}));
   std::vector<std::string> written = dosTextLines(readFile(board.file("WADS.LST")));
   ASSERT_EQ(written.size(), master.size());
   for (size_t i = 0; i < master.size(); ++i) {

@@ -150,7 +150,10 @@ TEST(ListingScanner, TagsEachGeneratedEntryByItsVersionLine) {
       {versionLine("DOOM ]["), tagged + "[DOOM 2]     "},
       {versionLine("DOOM I"), tagged + "[DOOM 1]     "},
       {versionLine("HERETIC"), tagged + "[HERETIC]    "},
+      {versionLine("HEXEN"), tagged + "[HEXEN]      "},
+      {versionLine("STRIFE"), tagged + "[STRIFE]     "},
       {versionLine("Strife"), kKeepFirst},
+      {versionLine("Hexen"), kKeepFirst},
       {"A version line of some other kind", kKeepFirst},
   };
   for (const Case& c : cases) {

@@ -105,13 +105,15 @@ inline std::string listDescription(long long count) {
   return test_support::dosLines(
       {cp437("■ COMPLETE LIST of Available WADs"), cp437("■ One line of information per WAD."),
        cp437("■ Updated nightly in the system Event."), cp437("■ Use this when checking for DUPs."),
-       cp437("■ Doom 1, Doom 2 and Heretic WADs."), "",
+       cp437("■ Doom 1, Doom 2, Heretic, Hexen and Strife WADs."), "",
        cp437("■ ") + std::to_string(count) + " WADs Listed To Date"});
 }
 
 const std::string kDoomOneTag = "[DOOM 1]  ";
 const std::string kDoomTwoTag = "[DOOM 2]  ";
 const std::string kHereticTag = "[HERETIC] ";
+const std::string kHexenTag = "[HEXEN]   ";
+const std::string kStrifeTag = "[STRIFE]  ";
 
 }  // namespace listing_text
 
