@@ -322,7 +322,7 @@ def shape_zip_laid_out_as_a_mod(data, upload, work):
               [("FILE_ID.DIZ", AUTHOR_DIZ)] + viscerus_mod(data))
     pk3 = read(os.path.join(upload, "VISCERUS.ZIP"))
     return Upload("VISCERUS.ZIP", True, [("VISCERUS.ZIP", pk3)], "PK3 described, left as it "
-                  "is; description in the description file", "VISCERUS.ZIP", "DOOM ][",
+                  "is; description in the description file", "VISCERUS.ZIP", VISCERUS_GAME,
                   VISCERUS_MAPS)
 
 
@@ -388,8 +388,8 @@ def shape_zip_music_pk3_beside_a_map_wad(data, upload, work):
     wad = read(data.viscerus(3))
     write_zip(os.path.join(upload, "MAP03.ZIP"), [("a-music.pk3", music), ("map03.wad", wad)])
     return Upload("MAP03.ZIP", False, [("map03.wad", wad)], "map03.wad described in "
-                  "FILE_ID.DIZ; description in the description file", "MAP03.WAD", "DOOM ][",
-                  ["MAP03"])
+                  "FILE_ID.DIZ; description in the description file", "MAP03.WAD",
+                  VISCERUS_GAME, ["MAP03"])
 
 
 def holding(outer, inner_name, inner, said_name, maps, game="DOOM ]["):
