@@ -1,6 +1,7 @@
-// The platform's doors for its contract tests: what they see of the sync that makes a
-// replacement durable (platform/replace.h), an interrupt they can send the process, and an
-// error number that only they name. The programs never use them.
+// The platform's doors for its contract tests: whether a replacement syncs a directory
+// (platform/replace.h; the sync itself, platform/directory_sync.h, is replaced at link time by
+// the tests' stand-in), an interrupt they can send the process, and an error number that only
+// they name. The programs never use them.
 #ifndef PLATFORM_TEST_SEAMS_H
 #define PLATFORM_TEST_SEAMS_H
 
@@ -13,19 +14,6 @@ extern const int kErrorNotDirectory;
 // True where replaceFile syncs the target's directory after the rename (POSIX); false where
 // the rename itself writes through (Windows).
 extern const bool kReplaceSyncsDirectory;
-
-constexpr unsigned kSyncedDirectoryCapacity = 4096;
-
-struct SyncSeam {
-  unsigned long durableReplacements = 0;  // replacements whose rename was made durable
-  // The directory that the last directory sync flushed, as it was opened ("." for the current
-  // directory); empty where the rename writes through.
-  char lastSyncedDirectory[kSyncedDirectoryCapacity] = {};
-  // Set by a test: the next directory sync fails with this error number instead of syncing.
-  int failNextDirectorySyncWith = 0;
-};
-
-extern SyncSeam syncSeam;
 
 // Interrupts this process as an operator would, after prepareInterrupts: SIGTERM on POSIX; on
 // Windows the handler of the console's Ctrl-C event runs as the console would run it.

@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/locks.h"
 #include "platform/test_seams.h"
+#include "tests/platform/sync_seam.h"
 #include "tests/support/test_files.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Contract of platform/replace.h: creating, writing and replacing files, and the directory sync
-// that makes a replacement last (seen through platform/test_seams.h).
+// that makes a replacement last (seen through the tests' stand-in, tests/platform/sync_seam.h).
 #include <cstring>
 #include <string>
 
@@ -8,6 +8,7 @@
 #include "platform/replace.h"
 #include "platform/test_seams.h"
 #include "tests/platform/contract_fixture.h"
+#include "tests/platform/sync_seam.h"
 
 namespace contract {
 namespace {
@@ -56,8 +57,8 @@ TEST_F(ReplaceContract, ReplaceFilePutsTheNewFileInPlaceAndSyncsTheDirectoryItCh
     ASSERT_EQ(platform::replaceFile(c.temporary, c.target), 0) << c.target;
     EXPECT_EQ(readBytes(c.target), "new") << c.target;
     EXPECT_FALSE(exists(c.temporary)) << c.target;
-    EXPECT_EQ(platform::syncSeam.durableReplacements, before + 1) << c.target;
     if (platform::kReplaceSyncsDirectory) {
+      EXPECT_EQ(platform::syncSeam.durableReplacements, before + 1) << c.target;
       EXPECT_STREQ(platform::syncSeam.lastSyncedDirectory, c.directory) << c.target;
     }
   }
