@@ -49,6 +49,7 @@ needed=(
   "/usr/share/games/doom/freedoom2.wad|freedoom"
   "/usr/share/games/doom/freedm.wad|freedm"
   "/usr/share/dsda-doom/dsda-doom.wad|dsda-doom"
+  "/usr/share/doomsday/libdoom.pk3|doomsday-data"
 )
 if [[ ${1-} == --demo ]]; then
   needed=(

@@ -188,6 +188,25 @@ TEST(BriskaPk3, DescribesTheRealWadInAPk3AsTheWadItself) {
   }
 }
 
+// Debian's doomsday-data ships the Doomsday engine's own PK3s, written by its build with
+// another ZIP writer than this project's tests: resources without maps, music or sounds that
+// briska reads whole, leaving nothing out.
+TEST(BriskaPk3, ReadsTheRealWadPacksOfDebiansDoomsdayWhole) {
+  const char* names[] = {"doomsday.pk3", "libdoom.pk3", "libdoom64.pk3", "libheretic.pk3",
+                         "libhexen.pk3"};
+  for (const char* name : names) {
+    std::string path = std::string("/usr/share/doomsday/") + name;
+    ASSERT_TRUE(exists(path)) << path << ": bash tests/install-packages.sh installs doomsday-data";
+    Briska briska;
+    RunResult result = briska.run({path});
+    std::string shown = std::string(name).substr(0, 13);
+    for (char& c : shown) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    std::string generated = Description(shown).version("DOOM I", "DOOM ][").text();
+    EXPECT_EQ(result.status, 0) << name;
+    EXPECT_EQ(result.output, console(generated)) << name;
+  }
+}
+
 TEST(BriskaPk3, DescribesSeveralFilesAsOneAddOn) {
   Briska briska;
   writeFile(briska.file("MAPS1.WAD"),
