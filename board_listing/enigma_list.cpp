@@ -236,10 +236,11 @@ struct OneLineReader {
 void endOneLineFile(Conversion& conversion, OneLineReader& reader) {
   // A description that ends with a line break leaves one more line of the bare indent: it is
   // that line break, not a line of the description.
-  std::vector<std::string>& description = reader.current.file.description;
-  if (reader.current.open && reader.lastLineBareIndent && !description.empty() &&
-      description.back().empty()) {
-    description.pop_back();
+  DescriptionLines& description = reader.current.file.description;
+  size_t lines = lineCount(description);
+  if (reader.current.open && reader.lastLineBareIndent && lines > 0 &&
+      lineAt(description, lines - 1).empty()) {
+    dropLastLine(description);
   }
   reader.lastLineBareIndent = false;
   endFile(conversion, reader.current);

@@ -15,31 +15,53 @@ constexpr unsigned char kFirstPrintable = 0x20;
 constexpr size_t kMaxCountDigits = 9;
 constexpr size_t kGroupDigits = 3;
 
-// The first byte of `text` that the rule forbids, or text.size() when there is none.
-size_t forbiddenByte(const std::string& text, ControlBytes allowed) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char byte = static_cast<unsigned char>(text[i]);
-    if (byte >= kFirstPrintable) continue;
-    if (allowed == ControlBytes::none || byte == 0) return i;
+// What addDescriptionText must stop at, per byte: the stop map of each ControlBytes rule, so
+// that one pass over a line finds its breaks, its end and the bytes it may not hold.
+enum ByteStop : unsigned char {
+  kGoOn = 0,
+  kLineBreak,  // a bare CR: the uploader's line end
+  kTextEnd,    // a Ctrl-Z: the end of the uploader's text
+  kForbidden   // a byte the rule keeps out of a listing line
+};
+
+struct StopMap {
+  unsigned char stops[256];
+};
+
+constexpr StopMap stopMapOf(ControlBytes allowed) {
+  StopMap map = {};
+  for (unsigned byte = 0; byte < kFirstPrintable; ++byte) {
+    map.stops[byte] = allowed == ControlBytes::none || byte == 0 ? kForbidden : kGoOn;
   }
-  return text.size();
+  if (allowed == ControlBytes::textual) {
+    map.stops[static_cast<unsigned char>(kCarriageReturn)] = kLineBreak;
+    map.stops[static_cast<unsigned char>(kCtrlZ)] = kTextEnd;
+  }
+  return map;
+}
+
+constexpr StopMap kTextualStops = stopMapOf(ControlBytes::textual);
+constexpr StopMap kNoControlStops = stopMapOf(ControlBytes::none);
+
+const unsigned char* stopsOf(ControlBytes allowed) {
+  return allowed == ControlBytes::textual ? kTextualStops.stops : kNoControlStops.stops;
 }
 
 std::string forbiddenByteFault(unsigned char byte) {
   return "it holds the byte " + byteName(byte) + ", which cannot stand in a listing line";
 }
 
-// Adds one line of the description, already free of CR and Ctrl-Z.
-void addLine(ListedFile& file, const std::string& text, ControlBytes allowed, size_t limit,
+// Adds one line of the description, already free of CR and Ctrl-Z; `forbidden` points at its
+// first byte that the rule forbids, or is null.
+void addLine(ListedFile& file, const char* text, size_t length, const char* forbidden, size_t limit,
              const char* board) {
   if (!file.fault.empty()) return;
-  size_t bad = forbiddenByte(text, allowed);
-  if (bad < text.size()) {
-    file.fault = forbiddenByteFault(static_cast<unsigned char>(text[bad]));
-  } else if (text.size() > limit) {
-    file.fault = lineLengthFault(text.size(), limit, board);
+  if (forbidden != nullptr) {
+    file.fault = forbiddenByteFault(static_cast<unsigned char>(*forbidden));
+  } else if (length > limit) {
+    file.fault = lineLengthFault(length, limit, board);
   } else {
-    file.description.push_back(text);
+    appendLine(file.description, text, length);
   }
 }
 
@@ -77,30 +99,44 @@ std::string byteName(unsigned char byte) {
   return text;
 }
 
-void addDescriptionText(ListedFile& file, const std::string& text, ControlBytes allowed,
+void addDescriptionText(ListedFile& file, const char* text, size_t length, ControlBytes allowed,
                         size_t limit, const char* board) {
   if (file.descriptionEnded) return;
-  size_t start = 0;
-  while (true) {
-    size_t end = text.find_first_of(allowed == ControlBytes::textual ? "\r\x1A" : "", start);
-    if (end == std::string::npos) {
-      addLine(file, text.substr(start), allowed, limit, board);
-      return;
+  const unsigned char* stops = stopsOf(allowed);
+  const char* lineStart = text;
+  const char* forbidden = nullptr;
+  const char* end = text + length;
+  for (const char* at = text; at < end; ++at) {
+    unsigned char stop = stops[static_cast<unsigned char>(*at)];
+    if (stop == kGoOn) continue;
+    if (stop == kForbidden) {
+      if (forbidden == nullptr) forbidden = at;
+      continue;
     }
-    addLine(file, text.substr(start, end - start), allowed, limit, board);
-    if (text[end] == kCtrlZ) {
+    addLine(file, lineStart, static_cast<size_t>(at - lineStart), forbidden, limit, board);
+    if (stop == kTextEnd) {
       file.descriptionEnded = true;
       return;
     }
-    start = end + 1;
-    if (start == text.size()) return;
+    forbidden = nullptr;
+    lineStart = at + 1;
+    if (lineStart == end) return;
   }
+  addLine(file, lineStart, static_cast<size_t>(end - lineStart), forbidden, limit, board);
+}
+
+void addDescriptionText(ListedFile& file, const std::string& text, ControlBytes allowed,
+                        size_t limit, const char* board) {
+  addDescriptionText(file, text.data(), text.size(), allowed, limit, board);
 }
 
 std::string nameFault(const std::string& name) {
-  size_t bad = forbiddenByte(name, ControlBytes::none);
-  return bad < name.size() ? forbiddenByteFault(static_cast<unsigned char>(name[bad]))
-                           : std::string();
+  for (char c : name) {
+    if (kNoControlStops.stops[static_cast<unsigned char>(c)] == kForbidden) {
+      return forbiddenByteFault(static_cast<unsigned char>(c));
+    }
+  }
+  return std::string();
 }
 
 void takeFile(Conversion& conversion, const ListedFile& file) {
@@ -119,12 +155,12 @@ void takeFile(Conversion& conversion, const ListedFile& file) {
   }
   ++conversion.filesListed;
   if (conversion.keepFiles) conversion.files.push_back(file);
-  if (conversion.output != nullptr) writeListedFile(*conversion.output, file);
+  if (conversion.output != nullptr) writeListedFile(*conversion.output, file, conversion.writing);
 }
 
 ListedFile& beginFile(Conversion& conversion, FileInProgress& current, size_t line) {
   endFile(conversion, current);
-  current.file = ListedFile();
+  clearFile(current.file);
   current.file.line = line;
   current.open = true;
   return current.file;
@@ -142,7 +178,9 @@ void addFurtherLine(Conversion& conversion, FileInProgress& current, const Expor
                            ": a description line before the first file name, left out");
     return;
   }
-  addDescriptionText(current.file, line.text.substr(indent), allowed, limit, board);
+  size_t skipped = indent < line.text.size() ? indent : line.text.size();
+  addDescriptionText(current.file, line.text.data() + skipped, line.text.size() - skipped, allowed,
+                     limit, board);
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) {

@@ -49,6 +49,8 @@ std::string byteName(unsigned char byte);
 // the rest of that line and the file's further lines are dropped. With ControlBytes::textual
 // everything else below 0x20 but NUL is kept. A byte the rule forbids, or a line longer than
 // `limit` (the longest `board` writes), is the file's fault: it is left out.
+void addDescriptionText(ListedFile& file, const char* text, size_t length, ControlBytes allowed,
+                        size_t limit, const char* board);
 void addDescriptionText(ListedFile& file, const std::string& text, ControlBytes allowed,
                         size_t limit, const char* board);
 

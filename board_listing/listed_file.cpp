@@ -8,6 +8,28 @@ constexpr unsigned char kFirstPrintable = 0x20;
 
 }  // namespace
 
+std::vector<std::string> allLines(const DescriptionLines& lines) {
+  std::vector<std::string> strings;
+  for (size_t i = 0; i < lineCount(lines); ++i) strings.emplace_back(lineAt(lines, i));
+  return strings;
+}
+
+DescriptionLines linesFrom(const std::vector<std::string>& strings) {
+  DescriptionLines lines;
+  for (const std::string& line : strings) appendLine(lines, line.data(), line.size());
+  return lines;
+}
+
+void clearFile(ListedFile& file) {
+  file.name.clear();
+  file.size.clear();
+  file.date.clear();
+  clearLines(file.description);
+  file.line = 0;
+  file.descriptionEnded = false;
+  file.fault.clear();
+}
+
 void failAt(Conversion& conversion, size_t line, const std::string& what) {
   if (failed(conversion)) return;
   conversion.error = line == 0 ? what : "line " + std::to_string(line) + ": " + what;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace file_io {
@@ -12,15 +13,51 @@ struct TextOutput;
 
 namespace board_listing {
 
+// A description's lines, code page 437, every line whole: one after another in `text`, line i
+// ending at ends[i]. Cleared, it keeps its room, so that the file in progress takes line after
+// line and file after file without a new allocation.
+struct DescriptionLines {
+  std::string text;
+  std::vector<size_t> ends;
+};
+
+inline size_t lineCount(const DescriptionLines& lines) { return lines.ends.size(); }
+
+inline std::string_view lineAt(const DescriptionLines& lines, size_t index) {
+  size_t start = index == 0 ? 0 : lines.ends[index - 1];
+  return std::string_view(lines.text).substr(start, lines.ends[index] - start);
+}
+
+inline void appendLine(DescriptionLines& lines, const char* text, size_t length) {
+  lines.text.append(text, length);
+  lines.ends.push_back(lines.text.size());
+}
+
+inline void dropLastLine(DescriptionLines& lines) {
+  lines.ends.pop_back();
+  lines.text.resize(lines.ends.empty() ? 0 : lines.ends.back());
+}
+
+inline void clearLines(DescriptionLines& lines) {
+  lines.text.clear();
+  lines.ends.clear();
+}
+
+// Every line as a string of its own (for tests and checks).
+std::vector<std::string> allLines(const DescriptionLines& lines);
+
+// Lines given as strings (for tests and checks).
+DescriptionLines linesFrom(const std::vector<std::string>& strings);
+
 // One file of a file area as its export shows it.
 struct ListedFile {
   std::string name;
-  std::string size;                      // decimal digits, empty when the export gives none
-  std::string date;                      // MM/DD/YY, empty when the export gives none
-  std::vector<std::string> description;  // code page 437, every line whole
-  size_t line = 0;                       // the export's line where the file begins
-  bool descriptionEnded = false;         // a Ctrl-Z ended the description: no more lines
-  std::string fault;                     // why the file cannot be listed truly (empty: it can)
+  std::string size;               // decimal digits, empty when the export gives none
+  std::string date;               // MM/DD/YY, empty when the export gives none
+  DescriptionLines description;   // code page 437, every line whole
+  size_t line = 0;                // the export's line where the file begins
+  bool descriptionEnded = false;  // a Ctrl-Z ended the description: no more lines
+  std::string fault;              // why the file cannot be listed truly (empty: it can)
 };
 
 // The most notices kept; the rest are counted only, so that an export of nothing but bad
@@ -41,9 +78,13 @@ struct Conversion {
   std::vector<std::string> notices;
   size_t noticesLeftOut = 0;
   std::string error;
+  std::string writing;  // where each file's text is made before it goes to `output`
 };
 
 inline bool failed(const Conversion& conversion) { return !conversion.error.empty(); }
+
+// Empties `file` for the next file, keeping the room its strings and lines took.
+void clearFile(ListedFile& file);
 
 // Records the export's fault at `line` (0: no particular line); only the first fault counts.
 void failAt(Conversion& conversion, size_t line, const std::string& what);

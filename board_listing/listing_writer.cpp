@@ -9,51 +9,68 @@ constexpr size_t kPrefixLength = kListingDescriptionColumn - 1;
 constexpr size_t kNameWidth = 12;
 constexpr size_t kSizeWidth = 10;
 constexpr size_t kDateWidth = 8;
-const std::string kLineEnd = "\r\n";
+constexpr char kLineEnd[] = "\r\n";
 
-std::string padded(const std::string& text, size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
-std::string rightAligned(const std::string& text, size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+// Appends `text`, then spaces up to `width` characters.
+void appendPadded(std::string& out, const std::string& text, size_t width) {
+  out += text;
+  if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
 }  // namespace
 
-std::string firstLinePrefix(const ListedFile& file) {
+void appendFirstLinePrefix(std::string& out, const ListedFile& file) {
+  size_t start = out.size();
   if (file.name.size() > kNameWidth || file.size.size() > kSizeWidth) {
-    return padded(file.name, kPrefixLength);
+    appendPadded(out, file.name, kPrefixLength);
+    return;
   }
-  return padded(padded(file.name, kNameWidth) + " " + rightAligned(file.size, kSizeWidth) + " " +
-                    padded(file.date, kDateWidth),
-                kPrefixLength);
+  appendPadded(out, file.name, kNameWidth);
+  out += ' ';
+  out.append(kSizeWidth - file.size.size(), ' ');
+  out += file.size;
+  out += ' ';
+  appendPadded(out, file.date, kDateWidth);
+  if (out.size() - start < kPrefixLength) out.append(kPrefixLength - (out.size() - start), ' ');
+}
+
+std::string firstLinePrefix(const ListedFile& file) {
+  std::string prefix;
+  appendFirstLinePrefix(prefix, file);
+  return prefix;
 }
 
 std::string listingHeader(const char* board) {
   return std::string(board) + ", converted by board-listing" + kLineEnd;
 }
 
-std::string listedFileText(const ListedFile& file) {
-  std::string text = firstLinePrefix(file);
-  if (!file.description.empty()) text += file.description[0];
-  text += kLineEnd;
-  for (size_t i = 1; i < file.description.size(); ++i) {
-    text.append(kPrefixLength, ' ');
-    text += file.description[i];
-    text += kLineEnd;
+void appendListedFileText(std::string& out, const ListedFile& file) {
+  appendFirstLinePrefix(out, file);
+  size_t lines = lineCount(file.description);
+  if (lines > 0) out += lineAt(file.description, 0);
+  out += kLineEnd;
+  for (size_t i = 1; i < lines; ++i) {
+    out.append(kPrefixLength, ' ');
+    out += lineAt(file.description, i);
+    out += kLineEnd;
   }
+}
+
+std::string listedFileText(const ListedFile& file) {
+  std::string text;
+  appendListedFileText(text, file);
   return text;
 }
 
-void writeListedFile(file_io::TextOutput& output, const ListedFile& file) {
-  std::string text = listedFileText(file);
-  file_io::writeBytes(output, text.data(), text.size());
+void writeListedFile(file_io::TextOutput& output, const ListedFile& file, std::string& scratch) {
+  scratch.clear();
+  appendListedFileText(scratch, file);
+  file_io::writeBytes(output, scratch.data(), scratch.size());
 }
 
 std::string writeListing(const Conversion& conversion, const char* board) {
   std::string listing = listingHeader(board);
-  for (const ListedFile& file : conversion.files) listing += listedFileText(file);
+  for (const ListedFile& file : conversion.files) appendListedFileText(listing, file);
   return listing;
 }
 

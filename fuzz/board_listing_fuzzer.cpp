@@ -67,19 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t wanted = 1;
   size_t position = listing.find("\r\n") + 2;
   for (const ListedFile& file : conversion.files) {
+    const std::vector<std::string> description = allLines(file.description);
     if (file.name.size() > kIndent) std::abort();
     // The first line: the name, then the description's first line from column 34.
     std::string first = listing.substr(position, listing.find("\r\n", position) - position);
     if (first.compare(0, file.name.size(), file.name) != 0 || first.size() < kIndent) std::abort();
-    std::string firstText = file.description.empty() ? "" : file.description[0];
+    std::string firstText = description.empty() ? "" : description[0];
     if (first.substr(kIndent) != firstText) std::abort();
     position += first.size() + 2;
-    for (size_t i = 1; i < file.description.size(); ++i) {
+    for (size_t i = 1; i < description.size(); ++i) {
       std::string line = listing.substr(position, listing.find("\r\n", position) - position);
-      if (line != std::string(kIndent, ' ') + file.description[i]) std::abort();
+      if (line != std::string(kIndent, ' ') + description[i]) std::abort();
       position += line.size() + 2;
     }
-    wanted += file.description.empty() ? 1 : file.description.size();
+    wanted += description.empty() ? 1 : description.size();
   }
   if (position != listing.size() || checkedLineCount(listing) != wanted) std::abort();
   if (conversion.filesRead < conversion.files.size()) std::abort();

@@ -98,14 +98,14 @@ TEST(ExportLines, WhatADescriptionLineMayHold) {
   for (const Case& testCase : cases) {
     ListedFile file;
     addDescriptionText(file, testCase.text, testCase.allowed, testCase.limit, "Board");
-    EXPECT_EQ(file.description, testCase.description) << testCase.text;
+    EXPECT_EQ(allLines(file.description), testCase.description) << testCase.text;
     EXPECT_EQ(file.descriptionEnded, testCase.ended) << testCase.text;
     EXPECT_EQ(file.fault, testCase.fault) << testCase.text;
   }
   ListedFile ended;
   addDescriptionText(ended, "first\x1A", ControlBytes::textual, 50, "Board");
   addDescriptionText(ended, "a further line", ControlBytes::textual, 50, "Board");
-  EXPECT_EQ(ended.description, Lines{"first"});
+  EXPECT_EQ(allLines(ended.description), Lines{"first"});
 }
 
 TEST(ExportLines, NumbersInTheirFields) {
@@ -271,9 +271,9 @@ TEST(SynchronetJson, FieldsInAnyOrderAndValuesPassedOver) {
   ASSERT_EQ(conversion.files.size(), 2u);
   EXPECT_EQ(conversion.files[0].name, "A.ZIP");
   EXPECT_EQ(conversion.files[0].size, "77");
-  EXPECT_EQ(conversion.files[0].description, (Lines{"First", "Second"}));
+  EXPECT_EQ(allLines(conversion.files[0].description), (Lines{"First", "Second"}));
   EXPECT_EQ(conversion.files[1].line, 2u);
-  EXPECT_EQ(conversion.files[1].description, Lines{"Only line"});
+  EXPECT_EQ(allLines(conversion.files[1].description), Lines{"Only line"});
   EXPECT_EQ(conversion.files[1].size, "");
   EXPECT_EQ(readWith(readSynchronetJson, "[] x").error,
             "line 1: text after the end of the JSON list");
@@ -302,7 +302,7 @@ TEST(EnigmaList, DescriptionCutByTheBoardIsKeptAndSaidSo) {
   Conversion conversion = readWith(readEnigmaDescriptIon, "\"A.ZIP\" one\\ntwo\x04?\r\n");
   EXPECT_EQ(conversion.error, "");
   ASSERT_EQ(conversion.files.size(), 1u);
-  EXPECT_EQ(conversion.files[0].description, (Lines{"one", "two"}));
+  EXPECT_EQ(allLines(conversion.files[0].description), (Lines{"one", "two"}));
   ASSERT_EQ(conversion.notices.size(), 1u);
   EXPECT_EQ(conversion.notices[0],
             "line 1: A.ZIP: its description does not end with a line break, as ENiGMA writes "
@@ -371,7 +371,7 @@ TEST(EnigmaList, OwnEntryTemplateBeforeAndAfterItsCut) {
     EXPECT_EQ(conversion.error, "") << testCase.what;
     ASSERT_EQ(conversion.files.size(), 1u) << testCase.what;
     const ListedFile& file = conversion.files[0];
-    EXPECT_EQ(file.description, testCase.description) << testCase.what;
+    EXPECT_EQ(allLines(file.description), testCase.description) << testCase.what;
     EXPECT_EQ(file.size, "") << testCase.what;
     EXPECT_EQ(conversion.notices,
               testCase.cut ? Lines{"line 12: " + file.name + cutNotice} : Lines{})
@@ -420,7 +420,8 @@ TEST(EnigmaList, OneLineTemplateWhereTheCutGluesTheNextFileOn) {
     Conversion conversion = readWith(readEnigmaTemplateList, templateHeader(2) + testCase.body);
     EXPECT_EQ(conversion.error, "") << testCase.what;
     std::vector<Lines> descriptions;
-    for (const ListedFile& file : conversion.files) descriptions.push_back(file.description);
+    for (const ListedFile& file : conversion.files)
+      descriptions.push_back(allLines(file.description));
     EXPECT_EQ(descriptions, testCase.descriptions) << testCase.what;
     EXPECT_EQ(conversion.notices.size(), testCase.notices) << testCase.what;
   }
@@ -459,7 +460,7 @@ TEST(EnigmaList, ForgedFileLineBeforeTheGlueTakesNoFileOver) {
   EXPECT_EQ(conversion.error, "");
   ASSERT_EQ(conversion.files.size(), 1u);
   EXPECT_EQ(conversion.files[0].name, "A.ZIP");
-  EXPECT_EQ(conversion.files[0].description, (Lines{"one", ""}));
+  EXPECT_EQ(allLines(conversion.files[0].description), (Lines{"one", ""}));
   EXPECT_EQ(conversion.filesRead, 2u);
   ASSERT_EQ(conversion.notices.size(), 2u);
   EXPECT_EQ(conversion.notices[1],
@@ -545,7 +546,7 @@ TEST(ListingWriter, FirstLineAndSkippedNames) {
   Conversion conversion;
   ListedFile exact;
   exact.name = std::string(33, 'N');
-  exact.description = {"first", "", "third"};
+  exact.description = linesFrom({"first", "", "third"});
   exact.line = 4;
   ListedFile tooLong;
   tooLong.name = std::string(34, 'L');
