@@ -1,7 +1,5 @@
 #include "board_listing/code_page.h"
 
-#include <cstring>
-
 #include "console/console_output.h"
 
 namespace board_listing {
@@ -26,46 +24,85 @@ size_t sequenceLength(unsigned char lead) {
   return 0;
 }
 
-// The code page 437 byte whose character is the UTF-8 sequence `bytes`, or 0 when none is. The
-// upper half is looked up in the console's table of that code page, the one home of it.
-unsigned char upperHalfByte(const char* bytes, size_t length) {
+// The reverse of the console's table of code page 437, the one home of its characters: each
+// upper-half character's byte, found by the character in a table of 256 slots (open addressing,
+// half of them used), built once from that table.
+constexpr size_t kReverseSlots = 256;
+constexpr uint32_t kSpreadFactor = 2654435761u;  // Knuth's multiplicative hash
+constexpr unsigned kSlotShift = 24;              // the top 8 bits of the 32-bit product
+
+struct ReverseSlot {
+  uint32_t character = 0;  // 0: the slot is free
+  unsigned char byte = 0;
+};
+
+struct ReverseTable {
+  ReverseSlot slots[kReverseSlots];
+};
+
+size_t slotOf(uint32_t character) {
+  return static_cast<size_t>((character * kSpreadFactor) >> kSlotShift) % kReverseSlots;
+}
+
+// The character of a well-formed UTF-8 sequence of `length` bytes.
+uint32_t decoded(const unsigned char* bytes, size_t length) {
+  uint32_t character = bytes[0] & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) character = (character << 6) | (bytes[k] & 0x3F);
+  return character;
+}
+
+ReverseTable buildReverseTable() {
+  ReverseTable table;
   for (unsigned value = kFirstUpperByte; value <= 0xFF; ++value) {
-    char utf8[3];
-    size_t size = codePage437ToUtf8(static_cast<unsigned char>(value), utf8);
-    if (size == length && std::memcmp(utf8, bytes, length) == 0) {
-      return static_cast<unsigned char>(value);
-    }
+    unsigned char utf8[3];
+    size_t size =
+        codePage437ToUtf8(static_cast<unsigned char>(value), reinterpret_cast<char*>(utf8));
+    uint32_t character = decoded(utf8, size);
+    size_t slot = slotOf(character);
+    while (table.slots[slot].character != 0) slot = (slot + 1) % kReverseSlots;
+    table.slots[slot].character = character;
+    table.slots[slot].byte = static_cast<unsigned char>(value);
   }
-  return 0;
+  return table;
+}
+
+// The code page 437 byte of `character`, or 0 when it has none.
+unsigned char upperHalfByte(uint32_t character) {
+  static const ReverseTable kTable = buildReverseTable();
+  for (size_t slot = slotOf(character);; slot = (slot + 1) % kReverseSlots) {
+    const ReverseSlot& entry = kTable.slots[slot];
+    if (entry.character == character) return entry.byte;
+    if (entry.character == 0) return 0;
+  }
 }
 
 }  // namespace
 
-Utf8Conversion utf8ToCodePage437(const std::string& utf8) {
-  Utf8Conversion result;
+void utf8ToCodePage437(const char* utf8, size_t length, Utf8Conversion& result) {
+  result.outcome = Utf8Outcome::converted;
+  result.text.clear();
+  result.unmappedCharacter = 0;
+  result.malformedAt = 0;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(utf8);
   size_t i = 0;
-  while (i < utf8.size()) {
-    unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    size_t length = sequenceLength(lead);
-    if (length == 1) {
-      result.text += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    bool wellFormed = length != 0 && i + length <= utf8.size();
-    uint32_t character = wellFormed ? lead & (0x7F >> length) : 0;
-    for (size_t k = 1; wellFormed && k < length; ++k) {
-      unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-      wellFormed = (next & 0xC0) == 0x80;
-      character = (character << 6) | (next & 0x3F);
-    }
-    if (!wellFormed || character < kSmallestOfLength[length] || character > kLargestCharacter ||
+  while (i < length) {
+    // Text is mostly ASCII: a run of it goes over as it is.
+    size_t run = i;
+    while (run < length && bytes[run] < kFirstUpperByte) ++run;
+    result.text.append(utf8 + i, run - i);
+    i = run;
+    if (i == length) break;
+    size_t sequence = sequenceLength(bytes[i]);
+    bool wellFormed = sequence != 0 && i + sequence <= length;
+    for (size_t k = 1; wellFormed && k < sequence; ++k) wellFormed = (bytes[i + k] & 0xC0) == 0x80;
+    uint32_t character = wellFormed ? decoded(bytes + i, sequence) : 0;
+    if (!wellFormed || character < kSmallestOfLength[sequence] || character > kLargestCharacter ||
         (character >= kFirstSurrogate && character <= kLastSurrogate)) {
       result.outcome = Utf8Outcome::malformed;
       result.malformedAt = i;
-      return result;
+      return;
     }
-    unsigned char byte = upperHalfByte(utf8.data() + i, length);
+    unsigned char byte = upperHalfByte(character);
     if (byte == 0) {
       if (result.outcome == Utf8Outcome::converted) result.unmappedCharacter = character;
       result.outcome = Utf8Outcome::unmappable;
@@ -73,8 +110,13 @@ Utf8Conversion utf8ToCodePage437(const std::string& utf8) {
     } else {
       result.text += static_cast<char>(byte);
     }
-    i += length;
+    i += sequence;
   }
+}
+
+Utf8Conversion utf8ToCodePage437(const std::string& utf8) {
+  Utf8Conversion result;
+  utf8ToCodePage437(utf8.data(), utf8.size(), result);
   return result;
 }
 

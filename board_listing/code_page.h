@@ -2,6 +2,7 @@
 #ifndef BOARD_LISTING_CODE_PAGE_H
 #define BOARD_LISTING_CODE_PAGE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,10 @@ struct Utf8Conversion {
 // Converts a line of UTF-8 (shortest forms only, no surrogates) to code page 437, one byte per
 // character, so that columns count characters.
 Utf8Conversion utf8ToCodePage437(const std::string& utf8);
+
+// The same for the `length` bytes at `utf8`, into `result`, whose text keeps its room from one
+// use to the next.
+void utf8ToCodePage437(const char* utf8, size_t length, Utf8Conversion& result);
 
 }  // namespace board_listing
 

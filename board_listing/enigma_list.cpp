@@ -16,7 +16,7 @@ constexpr char kRecordEnd = 0x04;
 constexpr char kCarriageReturn = '\r';
 // After the record end byte comes one more byte before the line end.
 constexpr size_t kRecordTail = 2;
-const std::string kEscapedBreak = "\\n";
+constexpr std::string_view kEscapedBreak = "\\n";
 
 // The one-line template's entry: the name padded to 14, the size right-aligned in 14, 5 spaces.
 constexpr size_t kNameWidth = 14;
@@ -85,29 +85,31 @@ struct TemplateCursor {
   std::string rest;  // the text after a bare CR, still to be read
   bool hasRest = false;
   size_t restNumber = 0;  // the export line it stands on
+  // Kept from line to line, with their room.
+  ExportLine exportLine;
+  Utf8Conversion converted;
 };
 
 bool nextTemplateLine(TemplateCursor& cursor, TemplateLine& line) {
-  std::string raw;
+  std::string& raw = cursor.exportLine.text;
   if (cursor.hasRest) {
     raw.swap(cursor.rest);
     cursor.hasRest = false;
     line.number = cursor.restNumber;
   } else {
-    ExportLine exportLine;
-    if (!nextLine(cursor.lines, exportLine)) return false;
-    raw.swap(exportLine.text);
-    line.number = exportLine.number;
+    if (!nextLine(cursor.lines, cursor.exportLine)) return false;
+    line.number = cursor.exportLine.number;
   }
   size_t carriageReturn = raw.find(kCarriageReturn);
   line.endedByCarriageReturn = carriageReturn != std::string::npos;
   if (line.endedByCarriageReturn) {
-    cursor.rest = raw.substr(carriageReturn + 1);
+    cursor.rest.assign(raw, carriageReturn + 1, std::string::npos);
     cursor.hasRest = !cursor.rest.empty();
     cursor.restNumber = line.number;
     raw.resize(carriageReturn);
   }
-  Utf8Conversion converted = utf8ToCodePage437(raw);
+  Utf8Conversion& converted = cursor.converted;
+  utf8ToCodePage437(raw.data(), raw.size(), converted);
   line.fault.clear();
   if (converted.outcome == Utf8Outcome::malformed) {
     line.fault = "bytes that are not UTF-8 at byte " + std::to_string(converted.malformedAt + 1);
@@ -325,33 +327,45 @@ void readOneLineTemplate(TemplateCursor& cursor, Conversion& conversion) {
 
 }  // namespace
 
-std::vector<std::string> splitEscapedLines(const std::string& text, bool& complete) {
-  std::vector<std::string> lines;
+void splitEscapedLines(const char* text, size_t length, DescriptionLines& lines, bool& complete) {
+  clearLines(lines);
+  std::string_view view(text, length);
   size_t start = 0;
-  complete = text.empty();
-  while (start < text.size()) {
-    size_t end = text.find(kEscapedBreak, start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
+  complete = length == 0;
+  while (start < length) {
+    size_t end = view.find(kEscapedBreak, start);
+    if (end == std::string_view::npos) {
+      appendLine(lines, text + start, length - start);
       break;
     }
-    lines.push_back(text.substr(start, end - start));
-    start = end + kEscapedBreak.size();
-    if (start == text.size()) complete = true;
+    size_t next = end + kEscapedBreak.size();
+    bool last = next == length;
+    if (last) complete = true;
+    // A description taken from a FILE_ID.DIZ ends with the written line break twice: the
+    // second opens no line either.
+    if (!(last && end == start && lineCount(lines) > 0)) {
+      appendLine(lines, text + start, end - start);
+    }
+    start = next;
   }
-  // A description taken from a FILE_ID.DIZ ends with the written line break twice: the second
-  // opens no line either.
-  if (complete && lines.size() > 1 && lines.back().empty()) lines.pop_back();
-  return lines;
+}
+
+std::vector<std::string> splitEscapedLines(const std::string& text, bool& complete) {
+  DescriptionLines lines;
+  splitEscapedLines(text.data(), text.size(), lines, complete);
+  return allLines(lines);
 }
 
 void readEnigmaDescriptIon(const std::string& bytes, Conversion& conversion) {
   LineCursor cursor = linesOf(bytes);
   ExportLine line;
   size_t records = 0;
+  // Kept from line to line, with their room.
+  ListedFile file;
+  DescriptionLines split;
   while (nextLine(cursor, line)) {
     const std::string& text = line.text;
-    ListedFile file;
+    clearFile(file);
     file.line = line.number;
     size_t closing = text.size() > 1 && text[0] == kQuote ? text.find(kQuote, 1) : 0;
     size_t start = closing == std::string::npos ? 0 : closing + 2;
@@ -364,16 +378,18 @@ void readEnigmaDescriptIon(const std::string& bytes, Conversion& conversion) {
       continue;
     }
     ++records;
-    file.name = text.substr(1, closing - 1);
-    std::string description = text.substr(start, text.size() - kRecordTail - start);
-    if (description.size() > kEnigmaDescriptionLimit) {
-      file.fault = "a description of " + std::to_string(description.size()) +
+    file.name.assign(text, 1, closing - 1);
+    size_t length = text.size() - kRecordTail - start;
+    if (length > kEnigmaDescriptionLimit) {
+      file.fault = "a description of " + std::to_string(length) +
                    " characters; ENiGMA writes at most " + std::to_string(kEnigmaDescriptionLimit);
     }
     bool complete = false;
-    for (const std::string& descriptionLine : splitEscapedLines(description, complete)) {
-      addDescriptionText(file, descriptionLine, ControlBytes::textual, kEnigmaDescriptionLimit,
-                         kBoard);
+    splitEscapedLines(text.data() + start, length, split, complete);
+    for (size_t i = 0; i < lineCount(split); ++i) {
+      std::string_view descriptionLine = lineAt(split, i);
+      addDescriptionText(file, descriptionLine.data(), descriptionLine.size(),
+                         ControlBytes::textual, kEnigmaDescriptionLimit, kBoard);
     }
     if (!complete && file.fault.empty()) {
       notify(conversion, "line " + std::to_string(line.number) + ": " + file.name +

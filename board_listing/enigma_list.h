@@ -39,6 +39,9 @@ void readEnigmaTemplateList(const std::string& bytes, Conversion& conversion);
 // ended with one.
 std::vector<std::string> splitEscapedLines(const std::string& text, bool& complete);
 
+// The same for the `length` bytes at `text`, into `lines`.
+void splitEscapedLines(const char* text, size_t length, DescriptionLines& lines, bool& complete);
+
 // The name and size of a one-line template's first line of a file (already in code page 437),
 // and where its description starts; false when the line is not laid out so.
 bool parseTemplateFileLine(const std::string& line, ListedFile& file, size_t& descriptionStart);

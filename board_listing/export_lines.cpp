@@ -1,6 +1,8 @@
 #include "board_listing/export_lines.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "board_listing/listing_writer.h"
 
@@ -45,6 +47,18 @@ constexpr StopMap kNoControlStops = stopMapOf(ControlBytes::none);
 
 const unsigned char* stopsOf(ControlBytes allowed) {
   return allowed == ControlBytes::textual ? kTextualStops.stops : kNoControlStops.stops;
+}
+
+constexpr long kWordBytes = 8;
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// True when one of the eight bytes at `bytes` is below 0x20 (the bytes from 0x80 on, whose high
+// bit is set, never count).
+bool holdsControlByte(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return ((word - kEveryByte * kFirstPrintable) & ~word & kHighBits) != 0;
 }
 
 std::string forbiddenByteFault(unsigned char byte) {
@@ -107,6 +121,9 @@ void addDescriptionText(ListedFile& file, const char* text, size_t length, Contr
   const char* forbidden = nullptr;
   const char* end = text + length;
   for (const char* at = text; at < end; ++at) {
+    // Every stop is below 0x20: eight bytes at a time pass while none of them is.
+    while (end - at >= kWordBytes && !holdsControlByte(at)) at += kWordBytes;
+    if (at == end) break;
     unsigned char stop = stops[static_cast<unsigned char>(*at)];
     if (stop == kGoOn) continue;
     if (stop == kForbidden) {
@@ -193,7 +210,11 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 }
 
 bool startsWithSpaces(const std::string& text, size_t count) {
-  return text.size() >= count && text.find_first_not_of(' ') >= count;
+  if (text.size() < count) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (text[i] != ' ') return false;
+  }
+  return true;
 }
 
 std::string trimRight(const std::string& text) {

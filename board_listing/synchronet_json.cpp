@@ -1,9 +1,11 @@
 #include "board_listing/synchronet_json.h"
 
-#include <ctime>
+#include <cstdint>
+#include <cstdio>
 
 #include "board_listing/export_lines.h"
 #include "board_listing/synchronet_list.h"
+#include "platform/clock.h"
 
 namespace board_listing {
 
@@ -21,6 +23,22 @@ constexpr unsigned kLargestByte = 0xFF;
 constexpr size_t kHexDigits = 4;
 // Seconds since 1970 up to the year 9999 fit in so many digits.
 constexpr size_t kTimeDigits = 12;
+
+// The bytes that end a run of a JSON string's plain bytes: the quote, the backslash and the
+// bytes below 0x20.
+struct StringStops {
+  bool stops[256];
+};
+
+constexpr StringStops stringStops() {
+  StringStops map = {};
+  for (unsigned byte = 0; byte < kFirstPrintable; ++byte) map.stops[byte] = true;
+  map.stops[static_cast<unsigned char>('"')] = true;
+  map.stops[static_cast<unsigned char>('\\')] = true;
+  return map;
+}
+
+constexpr StringStops kStringStops = stringStops();
 
 const char kCutShort[] = "the export ends in the middle of the list: it is cut short";
 
@@ -230,11 +248,23 @@ bool readField(JsonCursor& cursor, const std::string& key, FileFields& fields,
   return skipValue(cursor, conversion);
 }
 
-bool readFileObject(JsonCursor& cursor, FileFields& fields, Conversion& conversion) {
+// Empties `fields` for the next object, keeping the room of their strings.
+void clearFields(FileFields& fields) {
+  fields.hasName = false;
+  fields.hasExtendedDescription = false;
+  fields.name.clear();
+  fields.description.clear();
+  fields.extendedDescription.clear();
+  fields.size.clear();
+  fields.time.clear();
+}
+
+bool readFileObject(JsonCursor& cursor, FileFields& fields, std::string& key,
+                    Conversion& conversion) {
+  clearFields(fields);
   if (!take(cursor, '{')) return unexpected(cursor, conversion);
   if (take(cursor, '}')) return true;
   while (true) {
-    std::string key;
     skipWhitespace(cursor);
     if (atEnd(cursor) || current(cursor) != '"') return unexpected(cursor, conversion);
     if (!readJsonString(cursor, key, conversion)) return false;
@@ -245,24 +275,29 @@ bool readFileObject(JsonCursor& cursor, FileFields& fields, Conversion& conversi
   }
 }
 
-// The file of one object; its fault says why it cannot be listed truly.
-ListedFile listFile(const FileFields& fields, size_t line) {
-  ListedFile file;
+// The file of one object, into `file`; its fault says why it cannot be listed truly.
+void listFile(const FileFields& fields, size_t line, ListedFile& file) {
+  clearFile(file);
   file.name = fields.name;
   file.size = fields.size;
   file.date = shortDateOf(fields.time);
   file.line = line;
   if (!fields.hasName || fields.name.empty()) {
     file.fault = "a file without a name";
-    return file;
+    return;
   }
-  std::string text =
+  const std::string& text =
       fields.hasExtendedDescription ? fields.extendedDescription : fields.description;
-  if (fields.hasExtendedDescription && !text.empty() && text[0] == '\n') text.erase(0, 1);
-  for (const std::string& lineText : descriptionLines(text)) {
-    addDescriptionText(file, lineText, ControlBytes::textual, kSynchronetDescriptionLimit, kBoard);
+  size_t start = fields.hasExtendedDescription && !text.empty() && text[0] == '\n' ? 1 : 0;
+  // The lines as descriptionLines gives them, each added where it stands.
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t textEnd = end > start && text[end - 1] == '\r' ? end - 1 : end;
+    addDescriptionText(file, text.data() + start, textEnd - start, ControlBytes::textual,
+                       kSynchronetDescriptionLimit, kBoard);
+    start = end + 1;
   }
-  return file;
 }
 
 }  // namespace
@@ -270,17 +305,26 @@ ListedFile listFile(const FileFields& fields, size_t line) {
 bool readJsonString(JsonCursor& cursor, std::string& value, Conversion& conversion) {
   value.clear();
   ++cursor.position;  // the opening quote
+  const std::string& text = *cursor.text;
   while (true) {
+    // A run of plain bytes goes over at once; the loop stops at the quote, a backslash or a
+    // byte that no JSON string holds.
+    size_t run = cursor.position;
+    while (run < text.size() && !kStringStops.stops[static_cast<unsigned char>(text[run])]) ++run;
+    value.append(text, cursor.position, run - cursor.position);
+    cursor.position = run;
+    if (value.size() > kStringLimit) {
+      failAt(conversion, cursor.line,
+             "a string longer than any Synchronet list holds (" + std::to_string(kStringLimit) +
+                 " bytes): the file is not the export, or it is damaged");
+      return false;
+    }
     if (atEnd(cursor)) return unexpected(cursor, conversion);
     char c = current(cursor);
     if (static_cast<unsigned char>(c) < kFirstPrintable) return unexpected(cursor, conversion);
     ++cursor.position;
     if (c == '"') return true;
-    if (c == '\\') {
-      if (!readEscape(cursor, value, conversion)) return false;
-    } else {
-      value += c;
-    }
+    if (!readEscape(cursor, value, conversion)) return false;
     if (value.size() > kStringLimit) {
       failAt(conversion, cursor.line,
              "a string longer than any Synchronet list holds (" + std::to_string(kStringLimit) +
@@ -292,14 +336,13 @@ bool readJsonString(JsonCursor& cursor, std::string& value, Conversion& conversi
 
 std::string shortDateOf(const std::string& seconds) {
   if (seconds.empty() || seconds.size() > kTimeDigits) return std::string();
-  unsigned long long value = 0;
-  for (char digit : seconds) value = value * 10 + static_cast<unsigned>(digit - '0');
+  int64_t value = 0;
+  for (char digit : seconds) value = value * 10 + (digit - '0');
   // The board's own list shows the date where the board is, as strftime gives it.
-  std::time_t time = static_cast<std::time_t>(value);
-  const std::tm* local = std::localtime(&time);
-  if (local == nullptr) return std::string();
+  platform::LocalDate date;
+  if (!platform::localDateOf(value, date)) return std::string();
   char text[16];
-  if (std::strftime(text, sizeof text, "%m/%d/%y", local) == 0) return std::string();
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month, date.day, date.year % 100);
   return text;
 }
 
@@ -326,12 +369,16 @@ void readSynchronetJson(const std::string& bytes, Conversion& conversion) {
     return;
   }
   if (!take(cursor, ']')) {
+    // Kept from object to object, with their room.
+    FileFields fields;
+    std::string key;
+    ListedFile file;
     while (true) {
       skipWhitespace(cursor);
       size_t line = cursor.line;
-      FileFields fields;
-      if (!readFileObject(cursor, fields, conversion)) return;
-      takeFile(conversion, listFile(fields, line));
+      if (!readFileObject(cursor, fields, key, conversion)) return;
+      listFile(fields, line, file);
+      takeFile(conversion, file);
       if (take(cursor, ']')) break;
       if (!take(cursor, ',')) {
         unexpected(cursor, conversion);

@@ -1,8 +1,8 @@
 // Every operating-system call of the programs goes through platform/: one header per concern
-// (files, paths, replace, identity, locks, signals, terminal, errors), each implemented once
-// for POSIX (files_posix.cpp, ...) and once for Windows (files_windows.cpp, ...), with what the
-// units of one platform share in posix_calls.h or windows_calls.h; nothing else knows which one
-// it runs on. tests/platform/ holds each call's contract test.
+// (files, paths, replace, identity, locks, signals, terminal, clock, errors), each implemented
+// once for POSIX (files_posix.cpp, ...) and once for Windows (files_windows.cpp, ...), with
+// what the units of one platform share in posix_calls.h or windows_calls.h; nothing else knows
+// which one it runs on. tests/platform/ holds each call's contract test.
 //
 // This header: opening, looking at and reading files and directories, and the standard
 // descriptors. Errors are the platform's own error numbers (platform/errors.h); 0 means
