@@ -1,5 +1,7 @@
 #include "board_listing/code_page.h"
 
+#include <cstring>
+
 #include "console/console_output.h"
 
 namespace board_listing {
@@ -22,6 +24,15 @@ size_t sequenceLength(unsigned char lead) {
   if (lead >= 0xE0 && lead <= 0xEF) return 3;
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 0;
+}
+
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
+// True when one of the eight bytes at `bytes` is from 0x80 on.
+bool holdsUpperByte(const unsigned char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return (word & kHighBits) != 0;
 }
 
 // The reverse of the console's table of code page 437, the one home of its characters: each
@@ -80,16 +91,23 @@ unsigned char upperHalfByte(uint32_t character) {
 
 void utf8ToCodePage437(const char* utf8, size_t length, Utf8Conversion& result) {
   result.outcome = Utf8Outcome::converted;
-  result.text.clear();
   result.unmappedCharacter = 0;
   result.malformedAt = 0;
+  // One byte per character: the text is never longer than the UTF-8 it comes from.
+  result.text.resize(length);
+  char* out = &result.text[0];
+  size_t written = 0;
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(utf8);
   size_t i = 0;
   while (i < length) {
     // Text is mostly ASCII: a run of it goes over as it is.
     size_t run = i;
+    while (length - run >= sizeof(uint64_t) && !holdsUpperByte(bytes + run)) {
+      run += sizeof(uint64_t);
+    }
     while (run < length && bytes[run] < kFirstUpperByte) ++run;
-    result.text.append(utf8 + i, run - i);
+    std::memcpy(out + written, utf8 + i, run - i);
+    written += run - i;
     i = run;
     if (i == length) break;
     size_t sequence = sequenceLength(bytes[i]);
@@ -100,18 +118,20 @@ void utf8ToCodePage437(const char* utf8, size_t length, Utf8Conversion& result) 
         (character >= kFirstSurrogate && character <= kLastSurrogate)) {
       result.outcome = Utf8Outcome::malformed;
       result.malformedAt = i;
+      result.text.resize(written);
       return;
     }
     unsigned char byte = upperHalfByte(character);
     if (byte == 0) {
       if (result.outcome == Utf8Outcome::converted) result.unmappedCharacter = character;
       result.outcome = Utf8Outcome::unmappable;
-      result.text += kStandIn;
+      out[written++] = kStandIn;
     } else {
-      result.text += static_cast<char>(byte);
+      out[written++] = static_cast<char>(byte);
     }
     i += sequence;
   }
+  result.text.resize(written);
 }
 
 Utf8Conversion utf8ToCodePage437(const std::string& utf8) {

@@ -1,6 +1,7 @@
 #include "board_listing/enigma_list.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "board_listing/code_page.h"
@@ -91,25 +92,29 @@ struct TemplateCursor {
 };
 
 bool nextTemplateLine(TemplateCursor& cursor, TemplateLine& line) {
-  std::string& raw = cursor.exportLine.text;
+  const char* raw = nullptr;
+  size_t length = 0;
   if (cursor.hasRest) {
-    raw.swap(cursor.rest);
+    // What stood after a bare CR, taken out of `rest` before that is filled again.
+    cursor.exportLine.text.swap(cursor.rest);
+    raw = cursor.exportLine.text.data();
+    length = cursor.exportLine.text.size();
     cursor.hasRest = false;
     line.number = cursor.restNumber;
-  } else {
-    if (!nextLine(cursor.lines, cursor.exportLine)) return false;
-    line.number = cursor.exportLine.number;
+  } else if (!nextLineSpan(cursor.lines, raw, length, line.number)) {
+    return false;
   }
-  size_t carriageReturn = raw.find(kCarriageReturn);
-  line.endedByCarriageReturn = carriageReturn != std::string::npos;
+  const void* found = std::memchr(raw, kCarriageReturn, length);
+  line.endedByCarriageReturn = found != nullptr;
   if (line.endedByCarriageReturn) {
-    cursor.rest.assign(raw, carriageReturn + 1, std::string::npos);
+    size_t carriageReturn = static_cast<size_t>(static_cast<const char*>(found) - raw);
+    cursor.rest.assign(raw + carriageReturn + 1, length - carriageReturn - 1);
     cursor.hasRest = !cursor.rest.empty();
     cursor.restNumber = line.number;
-    raw.resize(carriageReturn);
+    length = carriageReturn;
   }
   Utf8Conversion& converted = cursor.converted;
-  utf8ToCodePage437(raw.data(), raw.size(), converted);
+  utf8ToCodePage437(raw, length, converted);
   line.fault.clear();
   if (converted.outcome == Utf8Outcome::malformed) {
     line.fault = "bytes that are not UTF-8 at byte " + std::to_string(converted.malformedAt + 1);
@@ -133,6 +138,18 @@ bool takeTemplateLineIf(TemplateCursor& cursor, TemplateLine& line, bool empty) 
   TemplateCursor ahead = cursor;
   if (!nextTemplateLine(ahead, line) || line.text.empty() != empty) return false;
   cursor = std::move(ahead);
+  return true;
+}
+
+// True when the `width` characters at `field` are spaces and then at least one digit, digits
+// only, as parseRightAlignedNumber reads a field without separators.
+bool holdsRightAlignedCount(const char* field, size_t width) {
+  size_t i = 0;
+  while (i < width && field[i] == ' ') ++i;
+  if (i == width) return false;
+  for (; i < width; ++i) {
+    if (field[i] < '0' || field[i] > '9') return false;
+  }
   return true;
 }
 
@@ -281,32 +298,28 @@ void beginOneLineFile(Conversion& conversion, OneLineReader& reader, const Templ
   }
   file.fault = fault;
   noteLineFault(file, line);
-  addDescriptionText(file, text.substr(descriptionStart), ControlBytes::textual,
-                     kEnigmaDescriptionLimit, kBoard);
+  addDescriptionText(file, text.data() + descriptionStart, text.size() - descriptionStart,
+                     ControlBytes::textual, kEnigmaDescriptionLimit, kBoard);
 }
 
 void readOneLineTemplate(TemplateCursor& cursor, Conversion& conversion) {
   OneLineReader reader;
   TemplateLine line;
   while (nextTemplateLine(cursor, line)) {
-    size_t leading = line.text.find_first_not_of(' ');
-    if (leading == std::string::npos) leading = line.text.size();
+    size_t leading = leadingSpaces(line.text);
     if (leading >= kIndent) {
       GluedFileLine glued = findGluedFileLine(line.text, kIndent);
       if (glued.places.empty()) {
-        ExportLine further;
-        further.text = line.text;
-        further.number = line.number;
         if (reader.current.open) noteLineFault(reader.current.file, line);
-        addFurtherLine(conversion, reader.current, further, kIndent, ControlBytes::textual,
-                       kEnigmaDescriptionLimit, kBoard);
+        addFurtherLine(conversion, reader.current, line.text, line.number, kIndent,
+                       ControlBytes::textual, kEnigmaDescriptionLimit, kBoard);
         reader.lastLineBareIndent = line.text.size() == kIndent;
         continue;
       }
       // The cut end of a description, and the next file right after it.
       size_t start = glued.places.front();
       if (reader.current.open) {
-        addDescriptionText(reader.current.file, line.text.substr(kIndent, start - kIndent),
+        addDescriptionText(reader.current.file, line.text.data() + kIndent, start - kIndent,
                            ControlBytes::textual, kEnigmaDescriptionLimit, kBoard);
         if (reader.current.file.fault.empty()) {
           notify(conversion, "line " + std::to_string(reader.current.file.line) + ": " +
@@ -447,10 +460,9 @@ bool parseDefaultTemplateFileLine(const std::string& line, ListedFile& file) {
 
 GluedFileLine findGluedFileLine(const std::string& line, size_t from) {
   GluedFileLine glued;
-  for (size_t gap = from + kNameWidth + kSizeWidth; gap + kGap.size() <= line.size(); ++gap) {
-    if (line.compare(gap, kGap.size(), kGap) != 0) continue;
-    std::string size;
-    if (!parseRightAlignedNumber(line.substr(gap - kSizeWidth, kSizeWidth), false, size)) continue;
+  for (size_t gap = line.find(kGap, from + kNameWidth + kSizeWidth); gap != std::string::npos;
+       gap = line.find(kGap, gap + 1)) {
+    if (!holdsRightAlignedCount(line.data() + gap - kSizeWidth, kSizeWidth)) continue;
     size_t start = gap - kSizeWidth - kNameWidth;
     if (line[start] == ' ') continue;
     if (glued.places.empty()) {

@@ -7,20 +7,38 @@ namespace board_listing {
 
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
+// The most read at once.
+constexpr size_t kChunk = 256 * 1024;
 
-InputFailure readAll(int fd, std::string& bytes) {
+// Reads all of `fd`, which `status` describes, into `bytes`. The buffer is sized once and the
+// bytes are read into it where they stay: for a regular file to its size (one over the limit
+// is refused before anything is read), for a pipe or terminal to the limit, of which the
+// system gives memory only as the bytes arrive. So the export is held once, from standard
+// input too.
+InputFailure readAll(int fd, const platform::EntryStatus& status, std::string& bytes) {
   InputFailure failure;
-  unsigned char chunk[kChunk];
+  bool sized = status.kind == platform::EntryKind::regular;
+  if (sized && status.size > kExportSizeLimit) {
+    failure.tooLarge = true;
+    return failure;
+  }
+  bytes.reserve((sized ? static_cast<size_t>(status.size) : kExportSizeLimit) + kChunk);
+  size_t filled = 0;
   while (true) {
+    // One byte beyond the limit tells a larger input.
+    size_t want = kExportSizeLimit + 1 - filled;
+    if (want > kChunk) want = kChunk;
+    bytes.resize(filled + want);
     size_t got = 0;
-    failure.platformError = platform::readSome(fd, chunk, sizeof chunk, got);
+    failure.platformError =
+        platform::readSome(fd, reinterpret_cast<unsigned char*>(&bytes[filled]), want, got);
+    filled += got;
+    bytes.resize(filled);
     if (failure.platformError != 0 || got == 0) return failure;
-    if (bytes.size() + got > kExportSizeLimit) {
+    if (filled > kExportSizeLimit) {
       failure.tooLarge = true;
       return failure;
     }
-    bytes.append(reinterpret_cast<const char*>(chunk), got);
   }
 }
 
@@ -35,17 +53,19 @@ void identify(int fd, ExportFile& file) {
 InputFailure readExportBytes(const std::string& path, std::string& bytes, ExportFile& file) {
   bytes.clear();
   file = ExportFile();
+  InputFailure failure;
+  platform::EntryStatus status;
   if (path.empty()) {
     identify(platform::kStandardInput, file);
-    return readAll(platform::kStandardInput, bytes);
+    // Without its status, standard input is read as a pipe is.
+    (void)platform::statusOfOpenFile(platform::kStandardInput, status);
+    return readAll(platform::kStandardInput, status, bytes);
   }
-  InputFailure failure;
   if (path.find('\0') != std::string::npos) {
     failure.platformError = platform::kErrorInvalidArgument;
     return failure;
   }
   platform::FileHandle handle;
-  platform::EntryStatus status;
   failure.platformError =
       platform::openForReading(path.c_str(), platform::LinkRule::follow, handle, status);
   if (failure.platformError == 0 && status.kind == platform::EntryKind::directory) {
@@ -57,11 +77,7 @@ InputFailure readExportBytes(const std::string& path, std::string& bytes, Export
     return failure;
   }
   identify(handle.fd, file);
-  // The whole export is held once: room for all of a file of known size is taken at once.
-  if (status.kind == platform::EntryKind::regular && status.size <= kExportSizeLimit) {
-    bytes.reserve(static_cast<size_t>(status.size));
-  }
-  return readAll(handle.fd, bytes);
+  return readAll(handle.fd, status, bytes);
 }
 
 }  // namespace board_listing

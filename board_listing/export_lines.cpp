@@ -94,16 +94,28 @@ LineCursor linesOf(const std::string& bytes) {
 
 bool moreLines(const LineCursor& cursor) { return cursor.position < cursor.bytes->size(); }
 
-bool nextLine(LineCursor& cursor, ExportLine& line) {
+bool nextLineSpan(LineCursor& cursor, const char*& text, size_t& length, size_t& number) {
   const std::string& bytes = *cursor.bytes;
   if (cursor.position >= bytes.size()) return false;
-  size_t end = bytes.find(kLineFeed, cursor.position);
-  if (end == std::string::npos) end = bytes.size();
+  const char* start = bytes.data() + cursor.position;
+  size_t left = bytes.size() - cursor.position;
+  const void* found = std::memchr(start, kLineFeed, left);
+  size_t end =
+      found == nullptr ? left : static_cast<size_t>(static_cast<const char*>(found) - start);
   size_t textEnd = end;
-  if (textEnd > cursor.position && bytes[textEnd - 1] == kCarriageReturn) --textEnd;
-  line.text.assign(bytes, cursor.position, textEnd - cursor.position);
-  line.number = ++cursor.number;
-  cursor.position = end + 1;
+  if (textEnd > 0 && start[textEnd - 1] == kCarriageReturn) --textEnd;
+  text = start;
+  length = textEnd;
+  number = ++cursor.number;
+  cursor.position += end + 1;
+  return true;
+}
+
+bool nextLine(LineCursor& cursor, ExportLine& line) {
+  const char* text = nullptr;
+  size_t length = 0;
+  if (!nextLineSpan(cursor, text, length, line.number)) return false;
+  line.text.assign(text, length);
   return true;
 }
 
@@ -188,16 +200,22 @@ void endFile(Conversion& conversion, FileInProgress& current) {
   current.open = false;
 }
 
-void addFurtherLine(Conversion& conversion, FileInProgress& current, const ExportLine& line,
-                    size_t indent, ControlBytes allowed, size_t limit, const char* board) {
+void addFurtherLine(Conversion& conversion, FileInProgress& current, const std::string& text,
+                    size_t number, size_t indent, ControlBytes allowed, size_t limit,
+                    const char* board) {
   if (!current.open) {
-    notify(conversion, "line " + std::to_string(line.number) +
+    notify(conversion, "line " + std::to_string(number) +
                            ": a description line before the first file name, left out");
     return;
   }
-  size_t skipped = indent < line.text.size() ? indent : line.text.size();
-  addDescriptionText(current.file, line.text.data() + skipped, line.text.size() - skipped, allowed,
-                     limit, board);
+  size_t skipped = indent < text.size() ? indent : text.size();
+  addDescriptionText(current.file, text.data() + skipped, text.size() - skipped, allowed, limit,
+                     board);
+}
+
+void addFurtherLine(Conversion& conversion, FileInProgress& current, const ExportLine& line,
+                    size_t indent, ControlBytes allowed, size_t limit, const char* board) {
+  addFurtherLine(conversion, current, line.text, line.number, indent, allowed, limit, board);
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) {
@@ -209,12 +227,22 @@ bool endsWith(const std::string& text, const std::string& suffix) {
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool startsWithSpaces(const std::string& text, size_t count) {
-  if (text.size() < count) return false;
-  for (size_t i = 0; i < count; ++i) {
-    if (text[i] != ' ') return false;
+size_t leadingSpaces(const std::string& text) {
+  constexpr uint64_t kSpaces = kEveryByte * ' ';
+  size_t count = 0;
+  // Indentation comes in runs of dozens of spaces: eight are compared at a time.
+  while (text.size() - count >= sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + count, sizeof word);
+    if (word != kSpaces) break;
+    count += sizeof(uint64_t);
   }
-  return true;
+  while (count < text.size() && text[count] == ' ') ++count;
+  return count;
+}
+
+bool startsWithSpaces(const std::string& text, size_t count) {
+  return text.size() >= count && leadingSpaces(text) >= count;
 }
 
 std::string trimRight(const std::string& text) {

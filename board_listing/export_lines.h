@@ -29,6 +29,10 @@ LineCursor linesOf(const std::string& bytes);
 // Takes the next line into `line`; false at the end of the export.
 bool nextLine(LineCursor& cursor, ExportLine& line);
 
+// The same without a copy: the line's `length` bytes at `text` (in the export, without its line
+// end) and its `number`.
+bool nextLineSpan(LineCursor& cursor, const char*& text, size_t& length, size_t& number);
+
 // True when a line is left.
 bool moreLines(const LineCursor& cursor);
 
@@ -82,9 +86,15 @@ void endFile(Conversion& conversion, FileInProgress& current);
 // out.
 void addFurtherLine(Conversion& conversion, FileInProgress& current, const ExportLine& line,
                     size_t indent, ControlBytes allowed, size_t limit, const char* board);
+// The same for the line `text` of export line `number`.
+void addFurtherLine(Conversion& conversion, FileInProgress& current, const std::string& text,
+                    size_t number, size_t indent, ControlBytes allowed, size_t limit,
+                    const char* board);
 
 bool startsWith(const std::string& text, const std::string& prefix);
 bool endsWith(const std::string& text, const std::string& suffix);
+// How many spaces `text` starts with.
+size_t leadingSpaces(const std::string& text);
 // True when `text` holds at least `count` characters and the first `count` are spaces.
 bool startsWithSpaces(const std::string& text, size_t count);
 std::string trimRight(const std::string& text);

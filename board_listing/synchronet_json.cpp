@@ -1,7 +1,7 @@
 #include "board_listing/synchronet_json.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <string_view>
 
 #include "board_listing/export_lines.h"
 #include "board_listing/synchronet_list.h"
@@ -162,7 +162,11 @@ bool readNumber(JsonCursor& cursor, std::string& digits, Conversion& conversion)
     ++cursor.position;
   }
   if (cursor.position == start) return unexpected(cursor, conversion);
-  digits = integer ? cursor.text->substr(start, cursor.position - start) : std::string();
+  if (integer) {
+    digits.assign(*cursor.text, start, cursor.position - start);
+  } else {
+    digits.clear();
+  }
   return true;
 }
 
@@ -180,10 +184,9 @@ bool skipContainer(JsonCursor& cursor, char closing, Conversion& conversion) {
   }
   while (true) {
     if (closing == '}') {
-      std::string key;
       skipWhitespace(cursor);
       if (atEnd(cursor) || current(cursor) != '"') return unexpected(cursor, conversion);
-      if (!readJsonString(cursor, key, conversion)) return false;
+      if (!readJsonString(cursor, cursor.skipped, conversion)) return false;
       if (!take(cursor, ':')) return unexpected(cursor, conversion);
     }
     if (!skipValue(cursor, conversion)) return false;
@@ -200,10 +203,7 @@ bool skipValue(JsonCursor& cursor, Conversion& conversion) {
   skipWhitespace(cursor);
   if (atEnd(cursor)) return unexpected(cursor, conversion);
   char c = current(cursor);
-  if (c == '"') {
-    std::string ignored;
-    return readJsonString(cursor, ignored, conversion);
-  }
+  if (c == '"') return readJsonString(cursor, cursor.skipped, conversion);
   if (c == '{' || c == '[') {
     ++cursor.position;
     return skipContainer(cursor, c == '{' ? '}' : ']', conversion);
@@ -214,9 +214,15 @@ bool skipValue(JsonCursor& cursor, Conversion& conversion) {
       return true;
     }
   }
-  std::string ignored;
-  return readNumber(cursor, ignored, conversion);
+  return readNumber(cursor, cursor.skipped, conversion);
 }
+
+// The keys of the fields that the listing needs.
+constexpr std::string_view kNameKey = "name";
+constexpr std::string_view kSummaryKey = "desc";
+constexpr std::string_view kDescriptionKey = "extdesc";
+constexpr std::string_view kSizeKey = "size";
+constexpr std::string_view kTimeKey = "time";
 
 // The fields of one file object that the listing needs.
 struct FileFields {
@@ -233,18 +239,21 @@ bool readField(JsonCursor& cursor, const std::string& key, FileFields& fields,
                Conversion& conversion) {
   skipWhitespace(cursor);
   bool isString = !atEnd(cursor) && current(cursor) == '"';
-  if (key == "name" && isString) {
+  std::string_view name = key;
+  if (name == kNameKey && isString) {
     fields.hasName = true;
     return readJsonString(cursor, fields.name, conversion);
   }
-  if (key == "desc" && isString) return readJsonString(cursor, fields.description, conversion);
-  if (key == "extdesc" && isString) {
+  if (name == kSummaryKey && isString) {
+    return readJsonString(cursor, fields.description, conversion);
+  }
+  if (name == kDescriptionKey && isString) {
     fields.hasExtendedDescription = true;
     return readJsonString(cursor, fields.extendedDescription, conversion);
   }
   bool isNumber = !atEnd(cursor) && current(cursor) >= '0' && current(cursor) <= '9';
-  if (key == "size" && isNumber) return readNumber(cursor, fields.size, conversion);
-  if (key == "time" && isNumber) return readNumber(cursor, fields.time, conversion);
+  if (name == kSizeKey && isNumber) return readNumber(cursor, fields.size, conversion);
+  if (name == kTimeKey && isNumber) return readNumber(cursor, fields.time, conversion);
   return skipValue(cursor, conversion);
 }
 
@@ -341,8 +350,14 @@ std::string shortDateOf(const std::string& seconds) {
   // The board's own list shows the date where the board is, as strftime gives it.
   platform::LocalDate date;
   if (!platform::localDateOf(value, date)) return std::string();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d", date.month, date.day, date.year % 100);
+  // MM/DD/YY, as strftime's "%m/%d/%y".
+  const int parts[] = {date.month, date.day, date.year % 100};
+  std::string text;
+  for (int part : parts) {
+    if (!text.empty()) text += '/';
+    text += static_cast<char>('0' + part / 10 % 10);
+    text += static_cast<char>('0' + part % 10);
+  }
   return text;
 }
 

@@ -22,6 +22,7 @@ struct JsonCursor {
   size_t position = 0;
   size_t line = 1;
   size_t depth = 0;
+  std::string skipped;  // where a value passed over is read, its room kept
 };
 
 // Reads one JSON string at the cursor (which must stand on its opening quote) into `value`,

@@ -68,6 +68,9 @@ int statusOf(const char* path, LinkRule rule, EntryStatus& status);
 // is left in blocking mode.
 int openForReading(const char* path, LinkRule rule, FileHandle& handle, EntryStatus& status);
 
+// What the open descriptor `fd` is (standard input, say), as statusOf reports an entry.
+int statusOfOpenFile(int fd, EntryStatus& status);
+
 // Reads up to `capacity` bytes at the current position; `got` is 0 at the end of the file.
 int readSome(int fd, unsigned char* buffer, size_t capacity, size_t& got);
 

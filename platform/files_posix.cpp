@@ -52,6 +52,13 @@ int openForReading(const char* path, LinkRule rule, FileHandle& handle, EntrySta
   return clearNonBlocking(fd);
 }
 
+int statusOfOpenFile(int fd, EntryStatus& status) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return errno;
+  fillStatus(info, status);
+  return 0;
+}
+
 int readSome(int fd, unsigned char* buffer, size_t capacity, size_t& got) {
   ssize_t n;
   do {

@@ -133,6 +133,12 @@ int openForReading(const char* path, LinkRule rule, FileHandle& handle, EntrySta
   return 0;
 }
 
+int statusOfOpenFile(int fd, EntryStatus& status) {
+  HANDLE file = handleOf(fd);
+  if (file == INVALID_HANDLE_VALUE) return ERROR_INVALID_HANDLE;
+  return describe(file, status);
+}
+
 int readSome(int fd, unsigned char* buffer, size_t capacity, size_t& got) {
   got = 0;
   HANDLE file = handleOf(fd);

@@ -208,6 +208,37 @@ TEST(BoardListingDestination, AnExportThatIsADeviceIsRefused) {
   }
 }
 
+// An export whose size is known to be over the limit, named or on standard input, is refused
+// before it is read. The file is sparse: it takes no room on the disk.
+TEST(BoardListingDestination, AnExportOverTheLimitIsRefusedBeforeItIsRead) {
+  constexpr long long kOverTheLimit = 300ll * 1024 * 1024;
+  constexpr long long kMebibyte = 1024 * 1024;
+  for (bool fromStandardInput : {false, true}) {
+    SCOPED_TRACE(fromStandardInput ? "on standard input" : "named");
+    ScratchDirectory board;
+    writeFile(board.file("AREA.EXP"), kExport);
+    ASSERT_EQ(truncate(board.file("AREA.EXP").c_str(), kOverTheLimit), 0);
+    RunOptions options;
+    std::vector<std::string> arguments;
+    if (fromStandardInput) {
+      options.standardInputFile = board.file("AREA.EXP");
+    } else {
+      arguments.push_back("AREA.EXP");
+    }
+    RunResult result = runBoardListing(board, arguments, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors,
+              "board-listing: " + std::string(fromStandardInput ? "standard input" : "AREA.EXP") +
+                  " is larger than 268435456 bytes, more than any board's export "
+                  "of a file area\n");
+    EXPECT_EQ(result.output, "");
+    if (result.bytesRead >= 0) {
+      // What the loader and the libraries read (Wine's take a megabyte or more), not the export.
+      EXPECT_LT(result.bytesRead, 16 * kMebibyte);
+    }
+  }
+}
+
 // An export large enough that its listing takes a while to write and sync.
 std::string largeExport() {
   std::vector<BoardFile> files;

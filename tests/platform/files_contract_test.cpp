@@ -48,6 +48,19 @@ TEST_F(FilesContract, OpenForReadingReportsAFileAndReadsItInPiecesAndAtOffsets) 
   EXPECT_EQ(platform::closeFile(handle), 0);  // a closed handle closes again without harm
 }
 
+// An open descriptor reports what it is as its entry does: a file with its size, here.
+TEST_F(FilesContract, AnOpenFileReportsItsStatus) {
+  writeBytes("file", "0123456789");
+  platform::FileHandle handle;
+  platform::EntryStatus opened;
+  ASSERT_EQ(platform::openForReading("file", LinkRule::follow, handle, opened), 0);
+  platform::EntryStatus status;
+  ASSERT_EQ(platform::statusOfOpenFile(handle.fd, status), 0);
+  EXPECT_EQ(status.kind, EntryKind::regular);
+  EXPECT_EQ(status.size, 10u);
+  EXPECT_FALSE(status.isFifo);
+}
+
 TEST_F(FilesContract, StatusAndOpenTellMissingEntriesAndDirectoriesApart) {
   writeBytes("file", "x");
   fs::create_directory("dir");
