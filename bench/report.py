@@ -18,6 +18,7 @@ import sys
 MEMORY_LIMIT_KB = 4 * 1024
 MEMORY_SAME_KB = 128  # within the run-to-run spread of the resident set
 PROFILE_FUNCTIONS = 10
+SMALL_EXPORT_KB = 10 * 1024
 
 
 def read_rows(path):
@@ -117,6 +118,31 @@ def main():
            lambda v: v >= 3, "quillor", "awk ÷ quillor", "")
     target("quillor within 4x wc -l", ratio("l.quillor", "l.wc"), lambda v: v <= 4, "quillor",
            "quillor ÷ wc", "")
+    formats = [ident.split(".")[0][len("f-"):] for ident, _, _, role in commands
+               if ident.startswith("f-") and role == "program"]
+    for name in formats:
+        key = f"f-{name}"
+        target(f"board-listing at most 1.0x the mawk reformat on the {name} export",
+               ratio(f"{key}.board-listing", f"{key}.awk"), lambda v: v <= 1.0,
+               "board-listing", "board-listing ÷ mawk", f"(f) {name} ")
+        target(f"board-listing within 20x wc -l on the {name} export",
+               ratio(f"{key}.board-listing", f"{key}.wc"), lambda v: v <= 20,
+               "board-listing", "board-listing ÷ wc", f"(f) {name} ")
+    for program, label, kb in memory:
+        marker = " export on standard input, "
+        if program != "board-listing" or marker not in label or not kb.isdigit():
+            continue
+        export_kb = int(label.split(marker)[1].split()[0]) / 1024
+        share = int(kb) / export_kb
+        verdict = "met" if share <= 1.1 else "missed"
+        # On a small export the program's own pages (about 2 MB) are most of the peak.
+        if export_kb < SMALL_EXPORT_KB:
+            verdict = "not judged (a small export)"
+        if verdict == "missed":
+            note_missed(program, f"(f) {label.split(marker)[0]} ")
+        targets.append((f"board-listing's peak memory within 1.1x the {label.split(marker)[0]} "
+                        "export from standard input", f"{kb} kB ÷ {export_kb:.0f} kB = "
+                        f"{share:.2f}", verdict))
     for program in ("briska", "quillor"):
         peaks = [int(kb) for name, _, kb in memory if name == program and kb.isdigit()]
         if not peaks:

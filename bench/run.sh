@@ -33,6 +33,7 @@ if [ "$mode" = small ]; then
   huge_lumps=100000        # (c), cut down
   textmap_bytes=5000000    # (e), cut down
   listing_bytes=4000000    # the timed listing, cut down
+  export_bytes=2000000     # the files of each board export, cut down
   wad_reps=${reps:-1}
   listing_reps=${reps:-1}
   warm_up=no
@@ -40,6 +41,7 @@ else
   huge_lumps=1000000
   textmap_bytes=50000000   # 50 MB
   listing_bytes=100000000  # 100 MB
+  export_bytes=30000000    # 30 MB of listing, written as each board's export
   wad_reps=${reps:-31}
   listing_reps=${reps:-11}
   warm_up=yes
@@ -102,6 +104,15 @@ pk3_f=$work/freedoom2.pk3
 textmap=$work/textmap.txt
 listing=$work/listing.txt
 listing_small=$work/listing-small.txt
+# The same files as each board package's export (bench/make_exports.py), for board-listing.
+mkdir -p "$work/exports"
+python3 "$bench/make_listing.py" "$work/export-area.txt" --bytes "$export_bytes" \
+  $(for game in doom2 doom1 both none; do
+    echo "$(echo "$game" | tr a-z A-Z | cut -c1-4).WAD=$work/desc-$game/FILE_ID.DIZ"
+  done) > /dev/null
+python3 "$bench/make_exports.py" "$work/export-area.txt" "$work/exports"
+export_formats=(synchronet:synchronet.txt synchronet-json:synchronet.json mystic:mystic.txt
+  wwiv:wwiv.txt enigma-descript:descript.ion enigma-template:enigma-template.txt)
 
 # The directory's bytes of a WAD, and whether they end the file (for the floor).
 directory_bytes() {
@@ -168,6 +179,21 @@ add l.awk "$listing_label" "mawk -f wad_columns.awk" peer -- -o "$work/l.awk.out
 add l.grep "$listing_label" "grep -c (WAD in columns 36-38)" peer -- -o "$work/l.grep.out" \
   env LC_ALL=C grep -c '^.\{35\}WAD' "$listing"
 add l.wc "$listing_label" "wc -l (floor)" floor -- -o "$work/l.wc.out" wc -l "$listing"
+
+# board-listing on each format's export, the listing to a file as the peers' output goes;
+# the peer reformats the same export with a mawk program of a few lines (bench/reformat/), the
+# floor counts its lines.
+for entry in "${export_formats[@]}"; do
+  format=${entry%%:*}
+  export_file=$work/exports/${entry#*:}
+  export_label="(f) $format export, $(($(stat -c %s "$export_file") / 1000000)) MB"
+  add "f-$format.board-listing" "$export_label" "board-listing --format $format" program -- \
+    -o "$work/f-$format.board-listing.out" "$board_listing" --format "$format" "$export_file"
+  add "f-$format.awk" "$export_label" "mawk -f reformat/$format.awk" peer -- \
+    -o "$work/f-$format.awk.out" env LC_ALL=C mawk -f "$bench/reformat/$format.awk" "$export_file"
+  add "f-$format.wc" "$export_label" "wc -l (floor)" floor -- -o "$work/f-$format.wc.out" \
+    wc -l "$export_file"
+done
 
 # The upload tester on a ZIP of freedoom2.wad. Each run starts from a fresh copy of the upload,
 # as the tester rewrites it; the floor unpacks the WAD once and adds one small file to a copy
@@ -245,6 +271,7 @@ time_case() { # time_case KEY REPETITIONS
 say "Timing: WADs ${wad_reps}x, listing ${listing_reps}x, alternating"
 for key in a b c d e f g; do time_case "$key" "$wad_reps"; done
 time_case l "$listing_reps"
+for entry in "${export_formats[@]}"; do time_case "f-${entry%%:*}" "$listing_reps"; done
 # The tester's runs count only if they described the upload.
 for run in d.tester:run.zip g.tester:run-pk3.zip; do
   if [ -z "${broken[${run%%:*}]:-}" ] &&
@@ -307,6 +334,15 @@ awk 'NR > 1 { sub(/\r$/, "")
      END { printf "1M bytes in %d files\n", files }' "$listing" > "$synchronet_list"
 peak board-listing "Synchronet list, $(($(stat -c %s "$synchronet_list") / 1000000)) MB" "$work" \
   "$board_listing" --format synchronet --output "$work/synchronet.lst" "$synchronet_list"
+# From standard input (a pipe), each format's export: the buffer is sized once, so the peak
+# follows the export's size there too.
+for entry in "${export_formats[@]}"; do
+  format=${entry%%:*}
+  export_file=$work/exports/${entry#*:}
+  peak board-listing "$format export on standard input, $(stat -c %s "$export_file") bytes" \
+    "$work" sh -c 'cat "$3" | exec "$1" --format "$2" > /dev/null' _ "$board_listing" \
+    "$format" "$export_file"
+done
 
 # ---------------------------------------------------------------------------------------------
 # Instruction counts (callgrind): per directory entry for briska, per listing byte for quillor.
@@ -335,6 +371,13 @@ count_instructions quillor "listing, $(($(stat -c %s "$listing_small") / 1000000
   "$(stat -c %s "$listing_small")" byte "$work/list-small" "$quillor"
 count_instructions quillor "$listing_label" "$(stat -c %s "$listing")" byte "$work/list" \
   "$quillor"
+for entry in "${export_formats[@]}"; do
+  format=${entry%%:*}
+  export_file=$work/exports/${entry#*:}
+  count_instructions board-listing "(f) $format export" "$(stat -c %s "$export_file")" \
+    "$format byte" \
+    "$work" "$board_listing" --format "$format" "$export_file"
+done
 
 # ---------------------------------------------------------------------------------------------
 {

@@ -172,6 +172,42 @@ bool readNumber(JsonCursor& cursor, std::string& digits, Conversion& conversion)
 
 bool skipValue(JsonCursor& cursor, Conversion& conversion);
 
+bool overlong(const JsonCursor& cursor, Conversion& conversion) {
+  failAt(conversion, cursor.line,
+         "a string longer than any Synchronet list holds (" + std::to_string(kStringLimit) +
+             " bytes): the file is not the export, or it is damaged");
+  return false;
+}
+
+// Reads the JSON string at the cursor into `value`, or checks it and passes over it when
+// `value` is null: a field the listing does not need is never copied.
+bool readStringInto(JsonCursor& cursor, std::string* value, Conversion& conversion) {
+  ++cursor.position;  // the opening quote
+  const std::string& text = *cursor.text;
+  size_t length = 0;  // the bytes of the string's value
+  while (true) {
+    // A run of plain bytes goes over at once; the loop stops at the quote, a backslash or a
+    // byte that no JSON string holds.
+    size_t run = cursor.position;
+    while (run < text.size() && !kStringStops.stops[static_cast<unsigned char>(text[run])]) ++run;
+    if (value != nullptr) value->append(text, cursor.position, run - cursor.position);
+    length += run - cursor.position;
+    cursor.position = run;
+    if (length > kStringLimit) return overlong(cursor, conversion);
+    if (atEnd(cursor)) return unexpected(cursor, conversion);
+    char c = current(cursor);
+    if (static_cast<unsigned char>(c) < kFirstPrintable) return unexpected(cursor, conversion);
+    ++cursor.position;
+    if (c == '"') return true;
+    // Each escape stands for one byte.
+    std::string& decoded = value != nullptr ? *value : cursor.skipped;
+    if (value == nullptr) decoded.clear();
+    if (!readEscape(cursor, decoded, conversion)) return false;
+    ++length;
+    if (length > kStringLimit) return overlong(cursor, conversion);
+  }
+}
+
 // Skips an object or array whose opening bracket the cursor has just taken.
 bool skipContainer(JsonCursor& cursor, char closing, Conversion& conversion) {
   if (++cursor.depth > kDepthLimit) {
@@ -186,7 +222,7 @@ bool skipContainer(JsonCursor& cursor, char closing, Conversion& conversion) {
     if (closing == '}') {
       skipWhitespace(cursor);
       if (atEnd(cursor) || current(cursor) != '"') return unexpected(cursor, conversion);
-      if (!readJsonString(cursor, cursor.skipped, conversion)) return false;
+      if (!readStringInto(cursor, nullptr, conversion)) return false;
       if (!take(cursor, ':')) return unexpected(cursor, conversion);
     }
     if (!skipValue(cursor, conversion)) return false;
@@ -203,7 +239,7 @@ bool skipValue(JsonCursor& cursor, Conversion& conversion) {
   skipWhitespace(cursor);
   if (atEnd(cursor)) return unexpected(cursor, conversion);
   char c = current(cursor);
-  if (c == '"') return readJsonString(cursor, cursor.skipped, conversion);
+  if (c == '"') return readStringInto(cursor, nullptr, conversion);
   if (c == '{' || c == '[') {
     ++cursor.position;
     return skipContainer(cursor, c == '{' ? '}' : ']', conversion);
@@ -313,34 +349,7 @@ void listFile(const FileFields& fields, size_t line, ListedFile& file) {
 
 bool readJsonString(JsonCursor& cursor, std::string& value, Conversion& conversion) {
   value.clear();
-  ++cursor.position;  // the opening quote
-  const std::string& text = *cursor.text;
-  while (true) {
-    // A run of plain bytes goes over at once; the loop stops at the quote, a backslash or a
-    // byte that no JSON string holds.
-    size_t run = cursor.position;
-    while (run < text.size() && !kStringStops.stops[static_cast<unsigned char>(text[run])]) ++run;
-    value.append(text, cursor.position, run - cursor.position);
-    cursor.position = run;
-    if (value.size() > kStringLimit) {
-      failAt(conversion, cursor.line,
-             "a string longer than any Synchronet list holds (" + std::to_string(kStringLimit) +
-                 " bytes): the file is not the export, or it is damaged");
-      return false;
-    }
-    if (atEnd(cursor)) return unexpected(cursor, conversion);
-    char c = current(cursor);
-    if (static_cast<unsigned char>(c) < kFirstPrintable) return unexpected(cursor, conversion);
-    ++cursor.position;
-    if (c == '"') return true;
-    if (!readEscape(cursor, value, conversion)) return false;
-    if (value.size() > kStringLimit) {
-      failAt(conversion, cursor.line,
-             "a string longer than any Synchronet list holds (" + std::to_string(kStringLimit) +
-                 " bytes): the file is not the export, or it is damaged");
-      return false;
-    }
-  }
+  return readStringInto(cursor, &value, conversion);
 }
 
 std::string shortDateOf(const std::string& seconds) {
