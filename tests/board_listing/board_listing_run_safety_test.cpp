@@ -232,7 +232,10 @@ TEST(BoardListingDestination, AnExportOverTheLimitIsRefusedBeforeItIsRead) {
                   " is larger than 268435456 bytes, more than any board's export "
                   "of a file area\n");
     EXPECT_EQ(result.output, "");
-    if (result.bytesRead >= 0) {
+    // Under Wine, standard input that the test opened on a file shows no file status, so the
+    // Windows program reads it as a pipe, to the limit.
+    bool sizeKnown = !(fromStandardInput && programPlatform().windows);
+    if (result.bytesRead >= 0 && sizeKnown) {
       // What the loader and the libraries read (Wine's take a megabyte or more), not the export.
       EXPECT_LT(result.bytesRead, 16 * kMebibyte);
     }
