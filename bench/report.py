@@ -118,16 +118,16 @@ def main():
            lambda v: v >= 3, "quillor", "awk ÷ quillor", "")
     target("quillor within 4x wc -l", ratio("l.quillor", "l.wc"), lambda v: v <= 4, "quillor",
            "quillor ÷ wc", "")
-    formats = [ident.split(".")[0][len("f-"):] for ident, _, _, role in commands
-               if ident.startswith("f-") and role == "program"]
+    formats = [ident.split(".")[0][len("h-"):] for ident, _, _, role in commands
+               if ident.startswith("h-") and role == "program"]
     for name in formats:
-        key = f"f-{name}"
+        key = f"h-{name}"
         target(f"board-listing at most 1.0x the mawk reformat on the {name} export",
                ratio(f"{key}.board-listing", f"{key}.awk"), lambda v: v <= 1.0,
-               "board-listing", "board-listing ÷ mawk", f"(f) {name} ")
+               "board-listing", "board-listing ÷ mawk", f"(h) {name} ")
         target(f"board-listing within 20x wc -l on the {name} export",
                ratio(f"{key}.board-listing", f"{key}.wc"), lambda v: v <= 20,
-               "board-listing", "board-listing ÷ wc", f"(f) {name} ")
+               "board-listing", "board-listing ÷ wc", f"(h) {name} ")
     for program, label, kb in memory:
         marker = " export on standard input, "
         if program != "board-listing" or marker not in label or not kb.isdigit():
@@ -139,7 +139,7 @@ def main():
         if export_kb < SMALL_EXPORT_KB:
             verdict = "not judged (a small export)"
         if verdict == "missed":
-            note_missed(program, f"(f) {label.split(marker)[0]} ")
+            note_missed(program, f"(h) {label.split(marker)[0]} ")
         targets.append((f"board-listing's peak memory within 1.1x the {label.split(marker)[0]} "
                         "export from standard input", f"{kb} kB ÷ {export_kb:.0f} kB = "
                         f"{share:.2f}", verdict))

@@ -186,12 +186,12 @@ add l.wc "$listing_label" "wc -l (floor)" floor -- -o "$work/l.wc.out" wc -l "$l
 for entry in "${export_formats[@]}"; do
   format=${entry%%:*}
   export_file=$work/exports/${entry#*:}
-  export_label="(f) $format export, $(($(stat -c %s "$export_file") / 1000000)) MB"
-  add "f-$format.board-listing" "$export_label" "board-listing --format $format" program -- \
-    -o "$work/f-$format.board-listing.out" "$board_listing" --format "$format" "$export_file"
-  add "f-$format.awk" "$export_label" "mawk -f reformat/$format.awk" peer -- \
-    -o "$work/f-$format.awk.out" env LC_ALL=C mawk -f "$bench/reformat/$format.awk" "$export_file"
-  add "f-$format.wc" "$export_label" "wc -l (floor)" floor -- -o "$work/f-$format.wc.out" \
+  export_label="(h) $format export, $(($(stat -c %s "$export_file") / 1000000)) MB"
+  add "h-$format.board-listing" "$export_label" "board-listing --format $format" program -- \
+    -o "$work/h-$format.board-listing.out" "$board_listing" --format "$format" "$export_file"
+  add "h-$format.awk" "$export_label" "mawk -f reformat/$format.awk" peer -- \
+    -o "$work/h-$format.awk.out" env LC_ALL=C mawk -f "$bench/reformat/$format.awk" "$export_file"
+  add "h-$format.wc" "$export_label" "wc -l (floor)" floor -- -o "$work/h-$format.wc.out" \
     wc -l "$export_file"
 done
 
@@ -271,7 +271,7 @@ time_case() { # time_case KEY REPETITIONS
 say "Timing: WADs ${wad_reps}x, listing ${listing_reps}x, alternating"
 for key in a b c d e f g; do time_case "$key" "$wad_reps"; done
 time_case l "$listing_reps"
-for entry in "${export_formats[@]}"; do time_case "f-${entry%%:*}" "$listing_reps"; done
+for entry in "${export_formats[@]}"; do time_case "h-${entry%%:*}" "$listing_reps"; done
 # The tester's runs count only if they described the upload.
 for run in d.tester:run.zip g.tester:run-pk3.zip; do
   if [ -z "${broken[${run%%:*}]:-}" ] &&
@@ -374,7 +374,7 @@ count_instructions quillor "$listing_label" "$(stat -c %s "$listing")" byte "$wo
 for entry in "${export_formats[@]}"; do
   format=${entry%%:*}
   export_file=$work/exports/${entry#*:}
-  count_instructions board-listing "(f) $format export" "$(stat -c %s "$export_file")" \
+  count_instructions board-listing "(h) $format export" "$(stat -c %s "$export_file")" \
     "$format byte" \
     "$work" "$board_listing" --format "$format" "$export_file"
 done
