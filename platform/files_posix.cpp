@@ -54,7 +54,7 @@ int openForReading(const char* path, LinkRule rule, FileHandle& handle, EntrySta
 
 int statusOfOpenFile(int fd, EntryStatus& status) {
   struct stat info;
-  if (fstat(fd, &info) != 0) return errno;
+  if (::fstat(fd, &info) != 0) return errno;
   fillStatus(info, status);
   return 0;
 }
