@@ -64,13 +64,20 @@ trap stop_servers EXIT
 # silence: "created the configuration directory", "configuration ... has been updated" and,
 # without the 32-bit Wine, the failed start of the 32-bit rundll32.exe. The tests compare
 # standard error byte for byte, so every prefix is set up here, and those lines are shown only
-# when the setup fails.
+# when the setup fails. Under a heavy load Wine now and then fails to set a prefix up at all
+# ("could not load kernel32.dll"), so a failed setup gets one more try on a prefix made anew.
 set_up_prefix() {
-  "$@" "$wine" wineboot --init </dev/null >"$scratch/wineboot.log" 2>&1 || {
-    cat "$scratch/wineboot.log"
-    exit 1
-  }
-  "$@" "$wineserver" -w
+  local try
+  for try in 1 2; do
+    if "$@" "$wine" wineboot --init </dev/null >"$scratch/wineboot.log" 2>&1; then
+      "$@" "$wineserver" -w
+      return
+    fi
+    "$@" "$wineserver" -k 2>/dev/null || true
+    "$@" sh -c 'rm -rf "$WINEPREFIX"'
+  done
+  cat "$scratch/wineboot.log"
+  exit 1
 }
 set_up_prefix env WINEPREFIX="$scratch/root"
 set_up_prefix env WINEPREFIX="$scratch/isolated"
