@@ -36,9 +36,10 @@ import sys
 import tempfile
 import time
 
+from board_guide import Steps, localized, package_sections
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
-GUIDE = os.path.join(TOP, "docs", "boards.md")
 MAKE_WAD = os.path.join(TOP, "tests", "contrib", "make_wad.py")
 MAKE_ARCHIVE = os.path.join(TOP, "tests", "contrib", "make_archive.py")
 TESTER = os.path.join(TOP, "contrib", "briska-upload-test")
@@ -55,13 +56,7 @@ DIR_SECTION = """[dir:Main:DOOM]
 TAG = b"[DOOM 2]"
 ANSI = re.compile(rb"\x1b\[[0-9;?]*[A-Za-z]")
 
-failures = []
-
-
-def step(name, ok, evidence=""):
-    print(("pass" if ok else "FAIL") + f"  {name}" + (f": {evidence}" if evidence else ""))
-    if not ok:
-        failures.append(name)
+step = Steps()
 
 
 def run(command, **options):
@@ -71,15 +66,7 @@ def run(command, **options):
 # --- The guide -------------------------------------------------------------------------------
 
 def guide_sections():
-    text = open(GUIDE, encoding="utf-8").read()
-    part2 = text[text.index("## 2. "):text.index("## 3. ")]
-    part4 = text[text.index("## 4. "):text.index("## Reading")]
-
-    def subsection(part, name):
-        start = part.index(f"### {name}\n")
-        end = part.find("\n### ", start + 1)
-        return part[start:end if end > 0 else len(part)]
-    return subsection(part2, "Synchronet"), subsection(part4, "Synchronet")
+    return package_sections("Synchronet")
 
 
 def code_blocks(section):
@@ -341,11 +328,6 @@ def wait_for_port(port, seconds=30):
 
 # --- The check -------------------------------------------------------------------------------
 
-def localized(command, places):
-    for guide_path, here in places:
-        command = command.replace(guide_path, here)
-    return command
-
 
 def inside_namespace(arguments):
     sbbs = os.path.abspath(arguments.sbbs)
@@ -387,10 +369,16 @@ def inside_namespace(arguments):
         good = ["KEEPZIP.ZIP", "KEEP7Z.7Z", "KEEPARJ.ARJ", "KEEPRAR.RAR", "KEEPLHA.LZH",
                 "BARE.WAD"]
         for name in good + ["CUTZIP.ZIP", "CUT7Z.7Z"]:
-            try:
-                status, outcome = upload_by_terminal(os.path.join(up, name))
-            except (OSError, TimeoutError, subprocess.TimeoutExpired) as error:
-                status, outcome = None, str(error)
+            # A transfer that sz gave up on (the board's first ZMODEM frame can come before sz
+            # reads) is tried once more, and said so.
+            for attempt in ("", " (second try)"):
+                try:
+                    status, outcome = upload_by_terminal(os.path.join(up, name))
+                except (OSError, TimeoutError, subprocess.TimeoutExpired) as error:
+                    status, outcome = None, str(error)
+                outcome += attempt
+                if status == 0:
+                    break
             kept = os.path.exists(os.path.join(board, "data", "dirs", "doom", name))
             step(f"terminal upload of {name} (ZMODEM over RLogin)",
                  status == 0 and kept == (name in good),
@@ -435,12 +423,11 @@ def inside_namespace(arguments):
     finally:
         server.terminate()
         server.wait(timeout=30)
-    print(f"{len(failures)} failed" + (": " + ", ".join(failures) if failures else ""))
-    if not failures:
+    if not step.failed:
         shutil.rmtree(scratch)
     else:
         print(f"the board is kept in {scratch}")
-    return 1 if failures else 0
+    return step.summary()
 
 
 def main():
