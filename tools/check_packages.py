@@ -124,9 +124,15 @@ def main():
     for tool in BUILD_TOOLS:
         callers.setdefault(tool, set()).add("the build")
 
+    # A word that the shell runs itself (kill, printf, test) needs no package, though a
+    # program of that name may be on PATH too.
+    builtins = set(subprocess.run(["bash", "-c", "compgen -b"], capture_output=True, text=True,
+                                  check=True).stdout.split())
     problems = []
     checked = 0
     for word in sorted(callers):
+        if word in builtins:
+            continue
         executable = shutil.which(word)
         if executable is None or not os.path.isabs(executable):
             continue  # a shell builtin, a function, a word that is no command
