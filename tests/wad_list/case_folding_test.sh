@@ -15,7 +15,7 @@
 export LC_ALL=C
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../support/shell_test.sh"
-need_tools unshare losetup mount umount mkfs.exfat mount.exfat-fuse truncate
+need_tools unshare mount umount truncate
 
 # The cases of the suite that ask whether their directory ignores case.
 readonly cases='QuillorRuns.*WhereTheDirectoryIgnoresCase'
@@ -33,6 +33,8 @@ if [[ ${1-} != --in-namespace ]]; then
     exit 77
   }
   ((EUID == 0)) || skip "the exFAT image needs a loop device, which only root may set up"
+  # In /usr/sbin and /sbin, which root's search path holds.
+  need_tools losetup mkfs.exfat mount.exfat-fuse
   [[ -c /dev/fuse ]] || skip "this machine has no /dev/fuse"
   why=$(why_no_private_tmpfs)
   [[ -z $why ]] || skip "$why"
