@@ -24,6 +24,10 @@ TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Tools that CMake and CPack call while building and packaging, beside the scripts' own.
 BUILD_TOOLS = ["cmake", "ninja", "g++", "gzip", "objcopy", "strip", "dpkg-shlibdeps", "cpack"]
 
+# Builtins of bash that a package also installs as a program (kill: procps): a script runs the
+# builtin, which needs no package.
+SHELL_BUILTINS = {"kill"}
+
 # Words that start a command inside a line: after these, the next word is a command.
 SEPARATORS = re.compile(r"\|\||&&|[|;&(){}`!]|\$\(")
 PREFIX_WORDS = {"then", "do", "else", "elif", "if", "while", "until", "time", "exec", "command",
@@ -134,7 +138,7 @@ def main():
         if word in builtins:
             continue
         executable = shutil.which(word)
-        if executable is None or not os.path.isabs(executable):
+        if word in SHELL_BUILTINS or executable is None or not os.path.isabs(executable):
             continue  # a shell builtin, a function, a word that is no command
         checked += 1
         if word in listed_commands:
