@@ -17,6 +17,8 @@ import sys
 
 MEMORY_LIMIT_KB = 4 * 1024
 MEMORY_SAME_KB = 128  # within the run-to-run spread of the resident set
+TESTER_TIME_LIMIT_S = 300  # the upload tester's default time limit for each archiver
+SEVEN_ZIP_CAP_KB = 1 << 20  # the address space the tester gives the 7z that writes
 PROFILE_FUNCTIONS = 10
 SMALL_EXPORT_KB = 10 * 1024
 
@@ -108,6 +110,19 @@ def main():
                lambda v: v <= 3, "briska", "briska ÷ floor", f"({key})")
     target("briska-upload-test within 2x the floor on (d)", ratio("d.tester", "d.floor"),
            lambda v: v <= 2, "briska-upload-test", "tester ÷ floor", "(d)")
+    target("briska-upload-test within 3x the floor on (i)", ratio("i.tester", "i.floor"),
+           lambda v: v <= 3, "briska-upload-test", "tester ÷ floor", "(i)")
+    target("briska-upload-test on (j) within its time limit of 300 s",
+           medians["j.tester"] / 1e6 if "j.tester" in medians else None,
+           lambda v: v <= TESTER_TIME_LIMIT_S, "briska-upload-test", "seconds", "(j)")
+    solid_peak = next((int(kb) for name, label, kb in memory if name == "briska-upload-test"
+                       and "solid 7z" in label and kb.isdigit()), None)
+    solid_target = "briska-upload-test's largest process on (j) within 7z's cap of 1 GiB"
+    if solid_peak is None:
+        targets.append((solid_target, "n/a", "not measured"))
+    else:
+        targets.append((solid_target, f"{solid_peak} kB",
+                        "met" if solid_peak <= SEVEN_ZIP_CAP_KB else "missed"))
     target("briska at most 1.5x grep -c -i type on (e)", ratio("e.briska", "e.grep"),
            lambda v: v <= 1.5, "briska", "briska ÷ grep", "(e)")
     target("briska within 2x the floor on (f)", ratio("f.briska", "f.floor"),

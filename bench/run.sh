@@ -36,6 +36,8 @@ if [ "$mode" = small ]; then
   export_bytes=2000000     # the files of each board export, cut down
   wad_reps=${reps:-1}
   listing_reps=${reps:-1}
+  solid_mib=20             # (j), cut down
+  solid_reps=${reps:-1}
   warm_up=no
 else
   huge_lumps=1000000
@@ -44,8 +46,11 @@ else
   export_bytes=30000000    # 30 MB of listing, written as each board's export
   wad_reps=${reps:-31}
   listing_reps=${reps:-11}
+  solid_mib=1000           # (j): 1000 MiB
+  solid_reps=${reps:-3}
   warm_up=yes
 fi
+many_entries=65536         # (i), the most entries the tester lists
 large_lumps=65535          # (b)
 large_things=32768
 small_listing_bytes=1000000
@@ -96,6 +101,7 @@ mkdir -p "$results/times"
 say "Making the inputs in $work"
 bash "$bench/make_inputs.sh" "$work" "$briska" "$freedoom2" "$large_lumps" "$large_things" \
   "$huge_lumps" "$listing_bytes" "$small_listing_bytes" "$textmap_bytes" ${shm:+"$shm"}
+bash "$bench/make_tester_inputs.sh" "$work" "$many_entries" "$solid_mib"
 wad_a=$freedoom2
 wad_b=$work/big.wad
 wad_c=$work/huge.wad
@@ -235,6 +241,28 @@ add g.floor "$pk3_zip_label" "bsdtar -xOf, then zip adds a file to a copy (floor
   'bsdtar -xOf "$1" freedoom2.pk3 >/dev/null && cp "$1" copy.zip && exec zip -q copy.zip small.txt' \
   _ "$pk3_zip"
 
+# (i) and (j): the tester's cost per entry, on a ZIP of as many entries as it lists, and on a
+# large solid 7z, whose block it must not compress anew; their floors unpack the WAD and add
+# one small file to a copy of the archive, with zip and with 7z.
+many_zip=$work/tester/MANY.ZIP
+many_label="(i) upload: ZIP of $many_entries entries, $(($(stat -c %s "$many_zip") / 1000000)) MB"
+add i.tester "$many_label" "briska-upload-test" program -- -C "$work/tester" -o /dev/null \
+  env BRISKA="$briska" sh -c 'cp "$1" run-many.zip && exec "$2" run-many.zip' _ "$many_zip" \
+  "$top/contrib/briska-upload-test"
+add i.floor "$many_label" "bsdtar -xOf, then zip adds a file to a copy (floor)" floor -- \
+  -C "$work/tester" -o /dev/null sh -c \
+  'bsdtar -xOf "$1" small.wad >/dev/null && cp "$1" copy-many.zip && exec zip -q copy-many.zip small.txt' \
+  _ "$many_zip"
+solid_7z=$work/tester/SOLID.7Z
+solid_label="(j) upload: solid 7z of a $solid_mib MiB WAD, $(($(stat -c %s "$solid_7z") / 1000000)) MB"
+add j.tester "$solid_label" "briska-upload-test" program -- -C "$work/tester" -o /dev/null \
+  env BRISKA="$briska" sh -c 'cp "$1" run.7z && exec "$2" run.7z' _ "$solid_7z" \
+  "$top/contrib/briska-upload-test"
+add j.floor "$solid_label" "bsdtar -xOf, then 7z adds a file to a copy (floor)" floor -- \
+  -C "$work/tester" -o /dev/null sh -c \
+  'bsdtar -xOf "$1" solid.wad >/dev/null && cp "$1" copy.7z && exec 7z a -bso0 -bsp0 copy.7z small.txt' \
+  _ "$solid_7z"
+
 # Runs command ID once under the timer and appends its time; a command that fails is marked,
 # and a failing program fails the bench.
 status=0
@@ -269,11 +297,12 @@ time_case() { # time_case KEY REPETITIONS
 }
 
 say "Timing: WADs ${wad_reps}x, listing ${listing_reps}x, alternating"
-for key in a b c d e f g; do time_case "$key" "$wad_reps"; done
+for key in a b c d e f g i; do time_case "$key" "$wad_reps"; done
+time_case j "$solid_reps"
 time_case l "$listing_reps"
 for entry in "${export_formats[@]}"; do time_case "h-${entry%%:*}" "$listing_reps"; done
 # The tester's runs count only if they described the upload.
-for run in d.tester:run.zip g.tester:run-pk3.zip; do
+for run in d.tester:run.zip g.tester:run-pk3.zip i.tester:run-many.zip j.tester:run.7z; do
   if [ -z "${broken[${run%%:*}]:-}" ] &&
     ! bsdtar -tf "$work/tester/${run#*:}" 2> /dev/null | grep -qx FILE_ID.DIZ; then
     broken[${run%%:*}]="no FILE_ID.DIZ in the upload: $(head -n 1 "$work/${run%%:*}.err")"
@@ -321,6 +350,14 @@ peak briska "(a) freedoom2.wad" "$work/upload" "$briska" "$wad_a"
 peak briska "(b) $large_lumps lumps" "$work/upload" "$briska" "$wad_b"
 peak briska "(c) $huge_lumps lumps" "$work/upload" "$briska" "$wad_c"
 peak briska "(e) $(($(stat -c %s "$textmap") / 1000000)) MB TEXTMAP" "$work/upload" "$briska" "$wad_e"
+# The tester's: the largest process of its run (the tester, briska or an archiver); on (j) the
+# 7z that writes the copy, which the tester limits to 1 GiB of address space.
+for row in "d|$upload_zip|run.zip" "i|$many_zip|run-many.zip" "j|$solid_7z|run.7z"; do
+  IFS='|' read -r key upload copy <<< "$row"
+  label=$(awk -F'\t' -v id="$key.tester" '$1 == id { print $2 }' "$cases")
+  peak briska-upload-test "${label#*: }" "$work/tester" env BRISKA="$briska" sh -c \
+    'cp "$1" "$2" && exec "$3" "$2"' _ "$upload" "$copy" "$top/contrib/briska-upload-test"
+done
 peak quillor "listing, $(($(stat -c %s "$listing_small") / 1000000)) MB" "$work/list-small" "$quillor"
 peak quillor "$listing_label" "$work/list" "$quillor"
 # board-listing on the same files as Synchronet's text list ("%-12s %10u %-8s %s", further
