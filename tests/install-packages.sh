@@ -118,6 +118,7 @@ elif [[ ${1-} == --bench ]]; then
     "zip|zip"
     "unzip|unzip"
     "bsdtar|libarchive-tools"
+    "7z|p7zip-full"
     "grep|grep"
     "tail|coreutils"
     "/usr/share/games/doom/freedoom2.wad|freedoom"
