@@ -175,7 +175,8 @@ StartedProgram startProgram(const std::string& program, const std::vector<std::s
   started.options = options;
   // Another user may not reach the build tree: such a run uses a copy it can execute.
   bool dropPrivileges = options.asUnprivilegedUser && geteuid() == 0;
-  std::vector<std::string> words = runnerWords(dropPrivileges);
+  std::vector<std::string> words;
+  if (!options.buildMachineTool) words = runnerWords(dropPrivileges);
   if (dropPrivileges) {
     started.copyDirectory = std::make_unique<ScratchDirectory>();
     // Written through a descriptor closed on exec, so that no program that another thread

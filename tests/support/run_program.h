@@ -20,6 +20,8 @@ struct RunOptions {
   long fileSizeLimit = -1;               // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), -1 for none
   bool terminalOutput = false;           // standard output is a pseudo-terminal in raw mode
   std::vector<std::string> environment;  // NAME=VALUE settings added to the program's
+  bool buildMachineTool = false;         // a tool of this machine's (unzip), run without the
+                                         // runner of the programs under test (an emulator)
   // With a prefix: standard input stays open after `standardInput` until a name that begins
   // with `waitingNamePrefix` shows in the working directory (and standard output has shown
   // `waitingOutput`, when that is set); then `whenWaiting` runs with the child's process id

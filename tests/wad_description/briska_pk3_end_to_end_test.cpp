@@ -166,8 +166,10 @@ TEST(BriskaPk3, DescribesTheRealWadInAPk3AsTheWadItself) {
     ASSERT_TRUE(exists(pk3)) << pk3;
     // The WAD inside, unpacked by Debian's unzip, is described under its own name.
     Briska unpacked;
+    test_support::RunOptions tool;
+    tool.buildMachineTool = true;
     RunResult unzip =
-        test_support::runProgram("/usr/bin/unzip", {"-q", pk3}, unpacked.directory.path);
+        test_support::runProgram("/usr/bin/unzip", {"-q", pk3}, unpacked.directory.path, tool);
     ASSERT_EQ(unzip.status, 0) << unzip.output << unzip.errors;
     std::string wadName = std::string(name).substr(std::string("obsidiangen--").size()) + ".wad";
     RunResult wadRun = unpacked.run({wadName});
