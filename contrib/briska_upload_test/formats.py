@@ -33,6 +33,8 @@ ZIP64_END_SIZE = 56
 ZIP_CENTRAL_HEADER = b"PK\x01\x02"
 ZIP_CENTRAL_SIZE = 46
 ZIP64_EXTRA = 0x0001
+ZIP_UNICODE_PATH_EXTRA = 0x7075
+ZIP_UNICODE_PATH_NAME = 5
 ZIP_UNSET16 = 0xFFFF
 ZIP_UNSET32 = 0xFFFFFFFF
 ZIP_LOCAL_HEADER = b"PK\x03\x04"
@@ -422,6 +424,26 @@ def zip64_local_offset(extra, central):
     return None
 
 
+def zip_unicode_path(extra):
+    """The name in an Info-ZIP Unicode Path extra field (version, CRC of the header's name,
+    the name in UTF-8), or None where there is none."""
+    at = 0
+    while at + 4 <= len(extra):
+        kind, length = little(extra, at, 2), little(extra, at + 2, 2)
+        if kind == ZIP_UNICODE_PATH_EXTRA and length >= ZIP_UNICODE_PATH_NAME:
+            return extra[at + 4 + ZIP_UNICODE_PATH_NAME:at + 4 + length]
+        at += 4 + length
+    return None
+
+
+def unicode_path_renames(extra, name):
+    """Whether a Unicode Path field in extra names the entry otherwise than its header does.
+    A header name out of ASCII is in the writer's code page and the field's in UTF-8, so
+    their bytes differ for one name; where either is plain ASCII they must be the same."""
+    unicode = zip_unicode_path(extra)
+    return unicode is not None and unicode != name and (unicode.isascii() or name.isascii())
+
+
 def zip_names_disagree(path):
     """The central directory names each entry, and so do zip, unzip and 7z; libarchive and
     the board's streaming unpackers take the name of its local header. Where they differ one
@@ -453,10 +475,11 @@ def zip_local_names_differ(mapped, count, length, begins, shift):
         name_length, extra_length, comment_length = (little(central, field, 2)
                                                      for field in (28, 30, 32))
         name = directory[at + ZIP_CENTRAL_SIZE:at + ZIP_CENTRAL_SIZE + name_length]
+        extra_at = at + ZIP_CENTRAL_SIZE + name_length
+        extra = directory[extra_at:extra_at + extra_length]
         local = little(central, 42, 4)
         if local == ZIP_UNSET32:
-            extra_at = at + ZIP_CENTRAL_SIZE + name_length
-            local = zip64_local_offset(directory[extra_at:extra_at + extra_length], central)
+            local = zip64_local_offset(extra, central)
             if local is None:
                 return None
         at += ZIP_CENTRAL_SIZE + name_length + extra_length + comment_length
@@ -467,6 +490,12 @@ def zip_local_names_differ(mapped, count, length, begins, shift):
         local_length = little(mapped, local + ZIP_LOCAL_NAME_LENGTH, 2)
         if mapped[name_at:name_at + local_length] != name:
             return ("entry names in its local headers and its central directory disagree "
+                    f"({shown(name)})")
+        local_extra_at = name_at + local_length
+        local_extra = mapped[local_extra_at:local_extra_at +
+                             little(mapped, local + ZIP_LOCAL_EXTRA_LENGTH, 2)]
+        if unicode_path_renames(extra, name) or unicode_path_renames(local_extra, name):
+            return ("an entry's Unicode path field names it otherwise than its header "
                     f"({shown(name)})")
     return None
 

@@ -220,6 +220,44 @@ class VolumesAndData(unittest.TestCase):
             with self.subTest(data=data[:8], expected=expected):
                 self.assertEqual(zip_format.names_test(self.written(data)), expected)
 
+    def test_zip_unicode_path_fields(self):
+        # Info-ZIP's Unicode Path field (0x7075) renames an entry for the readers that follow
+        # it (unzip, libarchive), while zip matches an entry by its header's name.
+        zip_format = next(f for f in formats.FORMATS if f.key == "zip")
+
+        def archive(header, unicode, where):
+            buffer = io.BytesIO()
+            with zipfile.ZipFile(buffer, "w") as written:
+                written.writestr("KEEP.WAD", b"PWAD" + bytes(8))
+                entry = zipfile.ZipInfo(header.decode("cp437"))
+                entry.extra = (struct.pack("<HHBI", 0x7075, 5 + len(unicode), 1,
+                                           zlib.crc32(header)) + unicode)
+                written.writestr(entry, b"the author\r\n")
+            whole = buffer.getvalue()
+            # The field hidden from one kind of header under an identifier nobody reads.
+            hidden = {"local": (b"PK\x01\x02", 46), "central": (b"PK\x03\x04", 30)}.get(where)
+            if hidden is None:
+                return whole
+            field = whole.rindex(hidden[0]) + hidden[1] + len(header)
+            return whole[:field] + b"\x99\x99" + whole[field + 2:]
+
+        said = "an entry's Unicode path field names it otherwise than its header ({})"
+        # header name | Unicode name | headers that carry the field | the reason, or None
+        cases = [
+            (b"FILE_ID.DIZ", b"FILE_ID.DIZ", "both", None),
+            (b"FILE_ID.DIZ", b"X.TXT", "both", said.format("FILE_ID.DIZ")),
+            (b"X.TXT", b"FILE_ID.DIZ", "both", said.format("X.TXT")),
+            (b"FILE_ID.DIZ", b"X.TXT", "local", said.format("FILE_ID.DIZ")),
+            (b"FILE_ID.DIZ", b"X.TXT", "central", said.format("FILE_ID.DIZ")),
+            # A name out of ASCII is kept in the header in the writer's code page, in the
+            # field in UTF-8: the bytes differ, the name is one.
+            ("\u00dcBER.TXT".encode("cp437"), "\u00dcBER.TXT".encode("utf-8"), "both", None),
+        ]
+        for header, unicode, where, expected in cases:
+            with self.subTest(header=header, unicode=unicode, where=where):
+                data = archive(header, unicode, where)
+                self.assertEqual(zip_format.names_test(self.written(data)), expected)
+
 
 if __name__ == "__main__":
     unittest.main()
