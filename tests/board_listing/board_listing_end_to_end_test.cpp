@@ -734,7 +734,6 @@ TEST(BoardListingOutput, ReplacesTheListingOnlyAfterAGoodRead) {
                                 : yesterday)
         << testCase.what;
     std::vector<std::string> names = test_support::directoryNames(board.path);
-    std::sort(names.begin(), names.end());
     std::vector<std::string> expected = {"AREA.LST"};
     if (testCase.exportBytes.size() > 0) expected.insert(expected.begin(), "AREA.EXP");
     EXPECT_EQ(names, expected) << testCase.what << ": no temporary file is left";

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -46,12 +45,6 @@ RunResult runBoardListing(const ScratchDirectory& board, const std::vector<std::
   std::vector<std::string> all = {"--format", "synchronet"};
   all.insert(all.end(), arguments.begin(), arguments.end());
   return test_support::runProgram(test_support::boardListingProgram(), all, board.path, options);
-}
-
-std::vector<std::string> sortedNames(const std::string& path) {
-  std::vector<std::string> names = directoryNames(path);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A device or FIFO named by --output takes the listing as it comes: it is no file to replace,
@@ -99,7 +92,7 @@ TEST(BoardListingDestination, ADeviceOrFifoTakesTheListingAsItIs) {
       close(reader);
       EXPECT_EQ(received.substr(0, got > 0 ? static_cast<size_t>(got) : 0), kListing);
     }
-    EXPECT_EQ(sortedNames(board.path), (std::vector<std::string>{"AREA.EXP", "AREA.LST"}));
+    EXPECT_EQ(directoryNames(board.path), (std::vector<std::string>{"AREA.EXP", "AREA.LST"}));
   }
 }
 
@@ -122,7 +115,8 @@ TEST(BoardListingDestination, ASymbolicLinkIsWrittenThroughToItsTarget) {
     EXPECT_TRUE(S_ISLNK(entry.st_mode)) << "the link stays";
     EXPECT_EQ(readFile(board.file("lists/AREA1.LST")), kListing);
     EXPECT_EQ(directoryNames(board.file("lists")), std::vector<std::string>{"AREA1.LST"});
-    EXPECT_EQ(sortedNames(board.path), (std::vector<std::string>{"AREA.EXP", "AREA.LST", "lists"}));
+    EXPECT_EQ(directoryNames(board.path),
+              (std::vector<std::string>{"AREA.EXP", "AREA.LST", "lists"}));
   }
 }
 
@@ -156,7 +150,7 @@ TEST(BoardListingDestination, TheExportItselfIsRefused) {
                             : link(board.file("AREA.EXP").c_str(), board.file(c.linkName).c_str());
       ASSERT_EQ(made, 0);
     }
-    std::vector<std::string> before = sortedNames(board.path);
+    std::vector<std::string> before = directoryNames(board.path);
     RunOptions options;
     std::vector<std::string> arguments = {"--output", c.output};
     if (c.fromStandardInput) {
@@ -169,7 +163,7 @@ TEST(BoardListingDestination, TheExportItselfIsRefused) {
     EXPECT_EQ(result.errors,
               "board-listing: " + c.output + ": it is also the export; no listing written\n");
     EXPECT_EQ(readFile(board.file("AREA.EXP")), kExport);
-    EXPECT_EQ(sortedNames(board.path), before);
+    EXPECT_EQ(directoryNames(board.path), before);
   }
 }
 
@@ -195,7 +189,7 @@ TEST(BoardListingDestination, AnExportThatIsADeviceIsRefused) {
       ASSERT_EQ(symlink(c.linkTo, board.file(c.exportPath).c_str()), 0);
     }
     writeFile(board.file("AREA.LST"), kYesterday);
-    std::vector<std::string> before = sortedNames(board.path);
+    std::vector<std::string> before = directoryNames(board.path);
     RunOptions options;
     options.timeoutSeconds = kHangSeconds;
     RunResult result = runBoardListing(board, {"--output", "AREA.LST", c.exportPath}, options);
@@ -204,7 +198,7 @@ TEST(BoardListingDestination, AnExportThatIsADeviceIsRefused) {
     EXPECT_EQ(result.errors, "board-listing: " + c.exportPath +
                                  ": it is a device, not a file; no listing written\n");
     EXPECT_EQ(readFile(board.file("AREA.LST")), kYesterday);
-    EXPECT_EQ(sortedNames(board.path), before);
+    EXPECT_EQ(directoryNames(board.path), before);
   }
 }
 
@@ -278,7 +272,7 @@ void expectInterruptLeavesYesterdaysListing(int signalNumber, const std::string&
     EXPECT_EQ(result.signal, signalNumber);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(readFile(board.file("AREA.LST")), kYesterday);
-    EXPECT_EQ(sortedNames(board.path), (std::vector<std::string>{"AREA.EXP", "AREA.LST"}));
+    EXPECT_EQ(directoryNames(board.path), (std::vector<std::string>{"AREA.EXP", "AREA.LST"}));
     return;
   }
   ADD_FAILURE() << "every run finished before the signal reached it";
