@@ -116,6 +116,19 @@ std::vector<std::string> Description::lines() const {
 
 std::string Description::text() const { return cp437(dosLines(lines())); }
 
+std::string freedoomDoom2Description(const std::string& fileName) {
+  return Description(fileName)
+      .deathmatch("Yes, 8 starts")
+      .cooperative("Yes")
+      .music("Yes, 35 new")
+      .sounds("Yes, 107 new")
+      .levels({"MAP01 MAP02 ", "MAP03 MAP04 MAP05 MAP06 MAP07 ", "MAP08 MAP09 MAP10 MAP11 MAP12 ",
+               "MAP13 MAP14 MAP15 MAP16 MAP17 ", "MAP18 MAP19 MAP20 MAP21 MAP22 ",
+               "MAP23 MAP24 MAP25 MAP26 MAP27 ", "MAP28 MAP29 MAP30 MAP31 MAP32 "})
+      .players("1234")
+      .text();
+}
+
 std::string separatorText() { return cp437("──Original DIZ:───────────────────\r\n"); }
 
 }  // namespace test_support

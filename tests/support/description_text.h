@@ -65,6 +65,10 @@ struct Description {
   std::string playerDigits;
 };
 
+// The description of a Doom II WAD of all 32 level maps, 35 music lumps and 107 sounds, as
+// Debian's freedoom2.wad and freedm.wad are, under the name `fileName`.
+std::string freedoomDoom2Description(const std::string& fileName);
+
 // The line above the text that a description carries over from the earlier FILE_ID.DIZ, in code
 // page 437 with its CR LF.
 std::string separatorText();

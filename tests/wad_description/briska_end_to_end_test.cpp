@@ -27,6 +27,7 @@ using test_support::descriptionLine;
 using test_support::directoryNames;
 using test_support::exists;
 using test_support::finishProgram;
+using test_support::freedoomDoom2Description;
 using test_support::hexenThingsLump;
 using test_support::Lump;
 using test_support::markers;
@@ -427,19 +428,6 @@ TEST(Briska, AClosedConsoleDoesNotStopTheFileWork) {
 
 // The full description of each WAD of Debian's freedoom and freedm packages.
 TEST(Briska, DescribesTheFreedoomWadsExactly) {
-  // Each a Doom II WAD of all 32 level maps, 35 music lumps and 107 sounds.
-  const auto doom2 = [](const std::string& name) {
-    return Description(name)
-        .deathmatch("Yes, 8 starts")
-        .cooperative("Yes")
-        .music("Yes, 35 new")
-        .sounds("Yes, 107 new")
-        .levels({"MAP01 MAP02 ", "MAP03 MAP04 MAP05 MAP06 MAP07 ", "MAP08 MAP09 MAP10 MAP11 MAP12 ",
-                 "MAP13 MAP14 MAP15 MAP16 MAP17 ", "MAP18 MAP19 MAP20 MAP21 MAP22 ",
-                 "MAP23 MAP24 MAP25 MAP26 MAP27 ", "MAP28 MAP29 MAP30 MAP31 MAP32 "})
-        .players("1234")
-        .text();
-  };
   struct Case {
     std::string path;
     std::string generated;
@@ -459,8 +447,8 @@ TEST(Briska, DescribesTheFreedoomWadsExactly) {
                       "E4M7 E4M8 E4M9 "})
            .players("1234")
            .text()},
-      {"/usr/share/games/doom/freedoom2.wad", doom2("FREEDOOM2.WAD")},
-      {"/usr/share/games/doom/freedm.wad", doom2("FREEDM.WAD")},
+      {"/usr/share/games/doom/freedoom2.wad", freedoomDoom2Description("FREEDOOM2.WAD")},
+      {"/usr/share/games/doom/freedm.wad", freedoomDoom2Description("FREEDM.WAD")},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(exists(c.path)) << c.path << ": bash tests/install-packages.sh installs it";

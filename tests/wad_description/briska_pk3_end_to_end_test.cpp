@@ -24,6 +24,7 @@ using test_support::cp437;
 using test_support::Description;
 using test_support::directoryNames;
 using test_support::exists;
+using test_support::freedoomDoom2Description;
 using test_support::Lump;
 using test_support::readFile;
 using test_support::RunResult;
@@ -111,20 +112,6 @@ std::string packAsPk3(const std::string& wad, const std::string& folder, bool st
   return buildZip(members);
 }
 
-// freedoom2.wad's description, under the name `name`.
-std::string freedoom2Description(const std::string& name) {
-  return Description(name)
-      .deathmatch("Yes, 8 starts")
-      .cooperative("Yes")
-      .music("Yes, 35 new")
-      .sounds("Yes, 107 new")
-      .levels({"MAP01 MAP02 ", "MAP03 MAP04 MAP05 MAP06 MAP07 ", "MAP08 MAP09 MAP10 MAP11 MAP12 ",
-               "MAP13 MAP14 MAP15 MAP16 MAP17 ", "MAP18 MAP19 MAP20 MAP21 MAP22 ",
-               "MAP23 MAP24 MAP25 MAP26 MAP27 ", "MAP28 MAP29 MAP30 MAP31 MAP32 "})
-      .players("1234")
-      .text();
-}
-
 TEST(BriskaPk3, DescribesFreedoomPackedAsAPk3AsTheGameLoadsIt) {
   if (!exists(kFreedoom2))
     GTEST_SKIP() << kFreedoom2 << " is missing: bash tests/install-packages.sh installs freedoom";
@@ -146,7 +133,7 @@ TEST(BriskaPk3, DescribesFreedoomPackedAsAPk3AsTheGameLoadsIt) {
     writeFile(briska.file(c.file), packAsPk3(wad, c.folder, c.stored));
     writeFile(briska.file("FILE_ID.DIZ"), kAuthorText);
     RunResult result = briska.run({c.file});
-    std::string generated = freedoom2Description(c.shown);
+    std::string generated = freedoomDoom2Description(c.shown);
     EXPECT_EQ(result.status, 0) << c.what;
     EXPECT_EQ(result.output, console(generated) + kSeparator + kAuthorText) << c.what;
     EXPECT_EQ(readFile(briska.file("FILE_ID.DIZ")), generated + kSeparator + kAuthorText) << c.what;
