@@ -15,6 +15,7 @@ constexpr uint32_t kEnd64Signature = 0x06064B50;      // "PK\6\6"
 constexpr uint32_t kLocator64Signature = 0x07064B50;  // "PK\6\7"
 
 constexpr uint64_t kEndRecordSize = 22;
+constexpr uint64_t kEndCommentLengthOffset = 20;
 constexpr uint64_t kLongestComment = 0xFFFF;
 constexpr uint64_t kLocator64Size = 20;
 constexpr uint64_t kEnd64RecordSize = 56;
@@ -170,8 +171,9 @@ bool findZipDirectory(WadStream& stream, ZipDirectory& directory) {
     unsigned char head[4];
     for (uint64_t i = 0; i < 4; ++i) head[i] = ring[(recordStart + i) % kEndRecordSize];
     if (signatureAt(head) != kEndSignature) continue;
-    uint64_t commentLength = ring[(recordStart + 20) % kEndRecordSize] |
-                             static_cast<uint64_t>(ring[(recordStart + 21) % kEndRecordSize]) << 8;
+    uint64_t commentAt = recordStart + kEndCommentLengthOffset;
+    uint64_t commentLength = ring[commentAt % kEndRecordSize] |
+                             static_cast<uint64_t>(ring[(commentAt + 1) % kEndRecordSize]) << 8;
     bool exact = recordStart + kEndRecordSize + commentLength == stream.size;
     if (exact || !foundExact) {
       found = recordStart;
