@@ -21,23 +21,28 @@ struct DescriptionLines {
   std::vector<size_t> ends;
 };
 
+// How many lines `lines` holds.
 inline size_t lineCount(const DescriptionLines& lines) { return lines.ends.size(); }
 
+// Line `index` (from 0, below lineCount) as it stands in `lines.text`, without a copy.
 inline std::string_view lineAt(const DescriptionLines& lines, size_t index) {
   size_t start = index == 0 ? 0 : lines.ends[index - 1];
   return std::string_view(lines.text).substr(start, lines.ends[index] - start);
 }
 
+// Adds the `length` bytes at `text` as a line after the last.
 inline void appendLine(DescriptionLines& lines, const char* text, size_t length) {
   lines.text.append(text, length);
   lines.ends.push_back(lines.text.size());
 }
 
+// Takes the last line off; `lines` must hold one.
 inline void dropLastLine(DescriptionLines& lines) {
   lines.ends.pop_back();
   lines.text.resize(lines.ends.empty() ? 0 : lines.ends.back());
 }
 
+// Empties `lines`, keeping the room it has taken.
 inline void clearLines(DescriptionLines& lines) {
   lines.text.clear();
   lines.ends.clear();

@@ -17,6 +17,7 @@
 
 namespace platform {
 
+// The kind of entry that a stat `mode` describes.
 inline EntryKind kindOf(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::regular;
   if (S_ISDIR(mode)) return EntryKind::directory;
@@ -24,6 +25,7 @@ inline EntryKind kindOf(mode_t mode) {
   return EntryKind::other;
 }
 
+// Fills `status` from what stat or fstat gave in `info`.
 inline void fillStatus(const struct stat& info, EntryStatus& status) {
   status.kind = kindOf(info.st_mode);
   status.size = static_cast<uint64_t>(info.st_size);
@@ -34,6 +36,7 @@ inline void fillStatus(const struct stat& info, EntryStatus& status) {
 // A call that a signal interrupted before it did anything is simply made again.
 inline bool interrupted(long result) { return result < 0 && errno == EINTR; }
 
+// open(2), made again while a signal interrupts it; returns its result (-1 and errno on failure).
 inline int openRetrying(const char* path, int flags, mode_t mode) {
   int fd;
   do {

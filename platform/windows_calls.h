@@ -42,6 +42,8 @@ struct WidePath {
   wchar_t text[kWidePathCapacity];
 };
 
+// Puts `path`, in the ANSI code page, into `wide` as UTF-16. Returns 0, kErrorNameTooLong for
+// a path too long for it, or the Windows error code of the conversion.
 inline int widen(const char* path, WidePath& wide) {
   if (::MultiByteToWideChar(CP_ACP, 0, path, -1, wide.text, kWidePathCapacity) != 0) return 0;
   DWORD error = ::GetLastError();
@@ -51,6 +53,7 @@ inline int widen(const char* path, WidePath& wide) {
 // The Windows error code of the call that just failed, as the platform's error number.
 inline int lastError() { return static_cast<int>(::GetLastError()); }
 
+// The Windows handle behind the C runtime's descriptor `fd` (INVALID_HANDLE_VALUE for none).
 inline HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 // Hands an open handle to a C runtime descriptor in binary mode.

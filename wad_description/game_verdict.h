@@ -128,6 +128,7 @@ struct DefiningGames {
   uint8_t games[kTabledTypes] = {};
 };
 
+// Sets the `game` bit of every type within `ranges` in `table`.
 template <size_t N>
 constexpr void markRanges(DefiningGames& table, const TypeRange (&ranges)[N], uint8_t game) {
   for (const TypeRange& range : ranges) {
@@ -154,6 +155,8 @@ constexpr uint16_t kindOfGames(uint32_t type, uint8_t games) {
   return kind;
 }
 
+// The kThing bits of every tabled type, from the ranges of the types each game defines; run
+// once, at compile time, into kThingKinds.
 constexpr ThingKindTable buildThingKindTable() {
   DefiningGames defining;
   markRanges(defining, kDoomTypes, kDefinedByDoom);
