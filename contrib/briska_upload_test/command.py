@@ -124,15 +124,21 @@ def check_targets(upload, options):
             raise kept("FILE_ID.DIZ beside it would be the upload itself; nothing tested")
 
 
-def describe_wad(upload, options, tools, briska, private):
-    """A bare WAD: briska describes it through a link in the private directory."""
-    name = safe_file_name(upload.name)
-    os.symlink(upload.path, os.path.join(private, name))
+def describe_and_deliver(upload, options, tools, briska, private, name):
+    """Has briska describe the game file `name` of the private directory and hands the
+    description it wrote there on to the upload's channels."""
     describe(tools, briska, private, [name])
     description = os.path.join(private, DIZ)
     if not os.path.isfile(description):
         raise kept("briska wrote no description, left alone")
     deliver(upload, options, description)
+
+
+def describe_wad(upload, options, tools, briska, private):
+    """A bare WAD: briska describes it through a link in the private directory."""
+    name = safe_file_name(upload.name)
+    os.symlink(upload.path, os.path.join(private, name))
+    describe_and_deliver(upload, options, tools, briska, private, name)
     return "described"
 
 
@@ -149,11 +155,7 @@ def describe_game_archive(upload, options, tools, briska, private, entries):
                           options.wad_limit)
     else:
         os.symlink(upload.path, os.path.join(private, name))
-    describe(tools, briska, private, [name])
-    description = os.path.join(private, DIZ)
-    if not os.path.isfile(description):
-        raise kept("briska wrote no description, left alone")
-    deliver(upload, options, description)
+    describe_and_deliver(upload, options, tools, briska, private, name)
     return f"{upload.game_file} described, left as it is"
 
 
