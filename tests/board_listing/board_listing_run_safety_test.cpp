@@ -47,6 +47,19 @@ RunResult runBoardListing(const ScratchDirectory& board, const std::vector<std::
   return test_support::runProgram(test_support::boardListingProgram(), all, board.path, options);
 }
 
+// Runs board-listing with `arguments` on the export AREA.EXP, named after them or, with
+// `fromStandardInput`, as its standard input.
+RunResult runOnAreaExport(const ScratchDirectory& board, bool fromStandardInput,
+                          std::vector<std::string> arguments = {}) {
+  RunOptions options;
+  if (fromStandardInput) {
+    options.standardInputFile = board.file("AREA.EXP");
+  } else {
+    arguments.push_back("AREA.EXP");
+  }
+  return runBoardListing(board, arguments, options);
+}
+
 // A device or FIFO named by --output takes the listing as it comes: it is no file to replace,
 // and renaming a file over it would take the system's device (or the reader's FIFO) away.
 TEST(BoardListingDestination, ADeviceOrFifoTakesTheListingAsItIs) {
@@ -151,14 +164,7 @@ TEST(BoardListingDestination, TheExportItselfIsRefused) {
       ASSERT_EQ(made, 0);
     }
     std::vector<std::string> before = directoryNames(board.path);
-    RunOptions options;
-    std::vector<std::string> arguments = {"--output", c.output};
-    if (c.fromStandardInput) {
-      options.standardInputFile = board.file("AREA.EXP");
-    } else {
-      arguments.push_back("AREA.EXP");
-    }
-    RunResult result = runBoardListing(board, arguments, options);
+    RunResult result = runOnAreaExport(board, c.fromStandardInput, {"--output", c.output});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.errors,
               "board-listing: " + c.output + ": it is also the export; no listing written\n");
@@ -212,14 +218,7 @@ TEST(BoardListingDestination, AnExportOverTheLimitIsRefusedBeforeItIsRead) {
     ScratchDirectory board;
     writeFile(board.file("AREA.EXP"), kExport);
     ASSERT_EQ(truncate(board.file("AREA.EXP").c_str(), kOverTheLimit), 0);
-    RunOptions options;
-    std::vector<std::string> arguments;
-    if (fromStandardInput) {
-      options.standardInputFile = board.file("AREA.EXP");
-    } else {
-      arguments.push_back("AREA.EXP");
-    }
-    RunResult result = runBoardListing(board, arguments, options);
+    RunResult result = runOnAreaExport(board, fromStandardInput);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.errors,
               "board-listing: " + std::string(fromStandardInput ? "standard input" : "AREA.EXP") +
