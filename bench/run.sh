@@ -201,18 +201,26 @@ for entry in "${export_formats[@]}"; do
     wc -l "$export_file"
 done
 
-# The upload tester on a ZIP of freedoom2.wad. Each run starts from a fresh copy of the upload,
-# as the tester rewrites it; the floor unpacks the WAD once and adds one small file to a copy
-# of the archive with zip, so both copy the archive once and write it once more.
+# The upload tester's cases: each run starts from a fresh copy RUN of the upload, as the tester
+# rewrites it; the floor unpacks ENTRY once and adds one small file to a copy COPY of the
+# archive with ADDER (zip or 7z, its words ADDS), so both copy the archive once and write it
+# once more.
+tester_rows() { # tester_rows KEY LABEL UPLOAD RUN ENTRY COPY ADDS ADDER...
+  local key=$1 label=$2 upload=$3 run=$4 entry=$5 copy=$6 adds=$7
+  shift 7
+  add "$key.tester" "$label" "briska-upload-test" program -- -C "$work/tester" -o /dev/null \
+    env BRISKA="$briska" sh -c "cp \"\$1\" $run && exec \"\$2\" $run" _ "$upload" \
+    "$top/contrib/briska-upload-test"
+  add "$key.floor" "$label" "bsdtar -xOf, then $adds adds a file to a copy (floor)" floor -- \
+    -C "$work/tester" -o /dev/null sh -c \
+    "bsdtar -xOf \"\$1\" $entry >/dev/null && cp \"\$1\" $copy && exec $* $copy small.txt" \
+    _ "$upload"
+}
+
+# (d): the upload tester on a ZIP of freedoom2.wad.
 upload_zip=$work/tester/FREEDOOM2.ZIP
 upload_label="(d) upload: ZIP of freedoom2.wad, $(($(stat -c %s "$upload_zip") / 1000000)) MB"
-add d.tester "$upload_label" "briska-upload-test" program -- -C "$work/tester" -o /dev/null \
-  env BRISKA="$briska" sh -c 'cp "$1" run.zip && exec "$2" run.zip' _ "$upload_zip" \
-  "$top/contrib/briska-upload-test"
-add d.floor "$upload_label" "bsdtar -xOf, then zip adds a file to a copy (floor)" floor -- \
-  -C "$work/tester" -o /dev/null sh -c \
-  'bsdtar -xOf "$1" freedoom2.wad >/dev/null && cp "$1" copy.zip && exec zip -q copy.zip small.txt' \
-  _ "$upload_zip"
+tester_rows d "$upload_label" "$upload_zip" run.zip freedoom2.wad copy.zip zip zip -q
 
 # (e): the last map in UDMF, whose TEXTMAP briska scans; its peer counts the lines that name a
 # type in the same bytes.
@@ -233,35 +241,17 @@ add f.floor "$pk3_label" "unzip -p of maps/* (floor)" floor -- -o /dev/null \
 # and has briska describe it. The floor is as for (d), with the PK3 for the WAD.
 pk3_zip=$work/tester/FD2PK3.ZIP
 pk3_zip_label="(g) upload: ZIP holding the PK3 of (f), $(($(stat -c %s "$pk3_zip") / 1000000)) MB"
-add g.tester "$pk3_zip_label" "briska-upload-test" program -- -C "$work/tester" -o /dev/null \
-  env BRISKA="$briska" sh -c 'cp "$1" run-pk3.zip && exec "$2" run-pk3.zip' _ "$pk3_zip" \
-  "$top/contrib/briska-upload-test"
-add g.floor "$pk3_zip_label" "bsdtar -xOf, then zip adds a file to a copy (floor)" floor -- \
-  -C "$work/tester" -o /dev/null sh -c \
-  'bsdtar -xOf "$1" freedoom2.pk3 >/dev/null && cp "$1" copy.zip && exec zip -q copy.zip small.txt' \
-  _ "$pk3_zip"
+tester_rows g "$pk3_zip_label" "$pk3_zip" run-pk3.zip freedoom2.pk3 copy.zip zip zip -q
 
 # (i) and (j): the tester's cost per entry, on a ZIP of as many entries as it lists, and on a
 # large solid 7z, whose block it must not compress anew; their floors unpack the WAD and add
 # one small file to a copy of the archive, with zip and with 7z.
 many_zip=$work/tester/MANY.ZIP
 many_label="(i) upload: ZIP of $many_entries entries, $(($(stat -c %s "$many_zip") / 1000000)) MB"
-add i.tester "$many_label" "briska-upload-test" program -- -C "$work/tester" -o /dev/null \
-  env BRISKA="$briska" sh -c 'cp "$1" run-many.zip && exec "$2" run-many.zip' _ "$many_zip" \
-  "$top/contrib/briska-upload-test"
-add i.floor "$many_label" "bsdtar -xOf, then zip adds a file to a copy (floor)" floor -- \
-  -C "$work/tester" -o /dev/null sh -c \
-  'bsdtar -xOf "$1" small.wad >/dev/null && cp "$1" copy-many.zip && exec zip -q copy-many.zip small.txt' \
-  _ "$many_zip"
+tester_rows i "$many_label" "$many_zip" run-many.zip small.wad copy-many.zip zip zip -q
 solid_7z=$work/tester/SOLID.7Z
 solid_label="(j) upload: solid 7z of a $solid_mib MiB WAD, $(($(stat -c %s "$solid_7z") / 1000000)) MB"
-add j.tester "$solid_label" "briska-upload-test" program -- -C "$work/tester" -o /dev/null \
-  env BRISKA="$briska" sh -c 'cp "$1" run.7z && exec "$2" run.7z' _ "$solid_7z" \
-  "$top/contrib/briska-upload-test"
-add j.floor "$solid_label" "bsdtar -xOf, then 7z adds a file to a copy (floor)" floor -- \
-  -C "$work/tester" -o /dev/null sh -c \
-  'bsdtar -xOf "$1" solid.wad >/dev/null && cp "$1" copy.7z && exec 7z a -bso0 -bsp0 copy.7z small.txt' \
-  _ "$solid_7z"
+tester_rows j "$solid_label" "$solid_7z" run.7z solid.wad copy.7z 7z 7z a -bso0 -bsp0
 
 # Runs command ID once under the timer and appends its time; a command that fails is marked,
 # and a failing program fails the bench.
