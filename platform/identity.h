@@ -25,12 +25,13 @@ int identityOf(const char* path, FileIdentity& identity, bool& known);
 // The identity of the open descriptor `fd`, as identityOf gives it.
 int identityOfOpenFile(int fd, FileIdentity& identity, bool& known);
 
-// Whether the paths `a` and `b`, of which neither names an entry yet, would be created as one
-// file: their directories are one directory (by its identity) and their last names one name,
-// as that directory compares names. Windows file names compare without regard to case; a
-// POSIX directory may compare them either way (vfat, exFAT and case-folding ext4 directories
-// ignore case), so where the names differ the directory is asked with a probe entry created
-// and removed beside them. `same` is false, with error 0, when a directory does not exist.
+// Whether the paths `a` and `b` name, or would create, one file: their directories are one
+// directory (by its identity) and their last names one name, as that directory compares names
+// (for names that exist, where identities cannot tell: a FUSE file system may give each
+// spelling of a name an inode number of its own). Windows file names compare without regard to
+// case; a POSIX directory may compare them either way (vfat, exFAT and case-folding ext4
+// directories ignore case), so where the names differ the directory is asked with a probe entry
+// created and removed beside them. `same` is false, with error 0, when a directory does not exist.
 int wouldCreateSameFile(const char* a, const char* b, bool& same);
 
 }  // namespace platform

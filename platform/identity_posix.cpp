@@ -68,6 +68,23 @@ int directoryTakesAsOne(const char* directory, const char* a, const char* b, boo
   return ::unlink(probes[0]) == 0 ? 0 : errno;
 }
 
+// The ASCII letter `c` in lower case (whatever the locale says); any other byte as it is.
+unsigned char asciiLower(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// True when `a` and `b` are plain ASCII and differ in more than the case of their letters.
+bool differBeyondAsciiCase(const char* a, const char* b) {
+  constexpr unsigned char kAsciiLimit = 0x80;
+  for (; *a != '\0' || *b != '\0'; ++a, ++b) {
+    unsigned char x = static_cast<unsigned char>(*a);
+    unsigned char y = static_cast<unsigned char>(*b);
+    if (x >= kAsciiLimit || y >= kAsciiLimit) return false;
+    if (asciiLower(x) != asciiLower(y)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int identityOf(const char* path, FileIdentity& identity, bool& known) {
@@ -106,6 +123,8 @@ int wouldCreateSameFile(const char* a, const char* b, bool& same) {
     same = true;
     return 0;
   }
+  // Plain ASCII names that differ beyond case are two names in any directory: no probe.
+  if (differBeyondAsciiCase(names[0], names[1])) return 0;
   // "." for a bare name, else the directory part with its slash.
   size_t length = directoryPartLength(a);
   std::memcpy(directory, a, length);

@@ -180,22 +180,33 @@ bool sameFile(const PathIdentity& a, const PathIdentity& b) {
   return a.known && b.known && platform::sameFile(a.identity, b.identity);
 }
 
-// True when the destination and file_id.diz, of which neither exists yet, would be created as
-// one file: where their links (if any) would create their files, as the directory there
-// compares names.
-bool destinationWouldBeDescription(const PathString& destination) {
+// True when the destination and the bare name `other` lead, where their links (if any) lead,
+// to one name in one directory as that directory compares names. Identities alone cannot tell
+// this: a file that does not exist yet has none, and a file system that ignores case may give
+// each spelling of a name an inode number of its own (exFAT through FUSE does).
+bool destinationIsOneNameWith(const PathString& destination, const char* other,
+                              CodeLocation where) {
   char paths[2][kPathBufferSize];
-  if (failed(
-          copyPath(paths[0], destination.cells, destination.length, kAtDestinationIsDescription))) {
-    return false;
-  }
-  std::memcpy(paths[1], kListDescriptionName, sizeof kListDescriptionName);
+  if (failed(copyPath(paths[0], destination.cells, destination.length, where))) return false;
+  size_t otherLength = std::strlen(other);
+  if (otherLength >= kPathBufferSize) return false;
+  std::memcpy(paths[1], other, otherLength + 1);
   for (char(&path)[kPathBufferSize] : paths) {
     platform::EntryStatus status;
-    if (failed(resolveLinks(path, status, kAtDestinationIsDescription))) return false;
+    if (failed(resolveLinks(path, status, where))) return false;
   }
   bool same = false;
   return platform::wouldCreateSameFile(paths[0], paths[1], same) == 0 && same;
+}
+
+// The same for a listing path: never for standard input, which is compared by identity.
+bool destinationIsOneNameWithListing(const PathString& destination, const PathString& listing) {
+  if (listing.length == 0) return false;
+  char text[kPathBufferSize];
+  if (failed(copyPath(text, listing.cells, listing.length, kAtDestinationIsListing))) {
+    return false;
+  }
+  return destinationIsOneNameWith(destination, text, kAtDestinationIsListing);
 }
 
 }  // namespace
@@ -208,20 +219,29 @@ RuntimeError checkDestinationApart(ListConfig& config) {
   // An empty destination is standard output, which is never replaced.
   if (config.destinationPath.length > 0) {
     PathIdentity destination = identityOfPath(config.destinationPath);
-    if (sameFile(destination, settings)) return accessDenied(kAtDestinationIsSettings);
+    if (sameFile(destination, settings) ||
+        (destination.known && settings.known &&
+         destinationIsOneNameWith(config.destinationPath, kSettingsName,
+                                  kAtDestinationIsSettings))) {
+      return accessDenied(kAtDestinationIsSettings);
+    }
     if (destination.known) {
       for (size_t slot = 0; slot < config.listingCount; ++slot) {
-        if (sameFile(destination, identityOfPath(config.listingPaths[slot]))) {
+        const PathString& listingPath = config.listingPaths[slot];
+        if (sameFile(destination, identityOfPath(listingPath)) ||
+            destinationIsOneNameWithListing(config.destinationPath, listingPath)) {
           config.destinationListing = static_cast<uint8_t>(slot + 1);
           return accessDenied(kAtDestinationIsListing);
         }
       }
     }
     if (config.autoDiz) {
-      bool same = destination.known
-                      ? sameFile(destination, description)
-                      : !description.known && destinationWouldBeDescription(config.destinationPath);
-      if (same) return accessDenied(kAtDestinationIsDescription);
+      if (sameFile(destination, description) ||
+          (destination.known == description.known &&
+           destinationIsOneNameWith(config.destinationPath, kListDescriptionName,
+                                    kAtDestinationIsDescription))) {
+        return accessDenied(kAtDestinationIsDescription);
+      }
     }
   }
   if (config.autoDiz && sameFile(description, settings)) {

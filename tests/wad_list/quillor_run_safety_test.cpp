@@ -387,6 +387,56 @@ TEST(QuillorRuns, AMasterListThatIsFileIdDizInAnotherCaseIsOneFileWhereTheDirect
   }
 }
 
+// Master lists named in another case as a file the run needs, each of which exists: that file
+// where the directory ignores case, also on a file system that gives each spelling an inode
+// number of its own (exFAT through FUSE does), and the run stops before anything is written;
+// a file of its own where the directory tells case apart.
+TEST(QuillorRuns,
+     AMasterListThatIsAnExistingFileInAnotherCaseIsThatFileWhereTheDirectoryIgnoresCase) {
+  struct Case {
+    const char* destination;
+    std::string location;
+    std::string report;
+  };
+  const std::vector<Case> cases = {
+      {"area1.lst", "0005",
+       "quillor: area1.lst: it is also listing 1 of LIST.DAT; nothing was written\n"},
+      {"list.dat", "0006", "quillor: list.dat: it is also LIST.DAT; nothing was written\n"},
+      {"FILE_ID.DIZ", "0007",
+       "quillor: FILE_ID.DIZ: it is also file_id.diz, the list's description; nothing was "
+       "written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    ScratchDirectory board;
+    writeKeepListing(board, "AREA1.LST");
+    const std::string listing = readFile(board.file("AREA1.LST"));
+    const std::string settings = listDat(c.destination, "YES", "1", {"AREA1.LST"});
+    writeFile(board.file("LIST.DAT"), settings);
+    writeFile(board.file("file_id.diz"), "the earlier description\r\n");
+    const bool oneFile = programPlatform().windows || ignoresCase(board);
+    SCOPED_TRACE(oneFile ? "a directory that ignores case" : "a directory that tells case apart");
+    std::vector<std::string> before = directoryNames(board.path);
+    RunResult result = runQuillor(board);
+    const std::string echo = echoed(c.destination, "YES", "1 File", {"AREA1.LST"});
+    EXPECT_EQ(readFile(board.file("AREA1.LST")), listing);
+    EXPECT_EQ(readFile(board.file("LIST.DAT")), settings);
+    if (oneFile) {
+      EXPECT_EQ(result.output, echo + "Runtime error 005 at 0001:" + c.location + ".\r\n");
+      EXPECT_EQ(result.status, 5);
+      EXPECT_EQ(result.errors, c.report);
+      EXPECT_EQ(readFile(board.file("file_id.diz")), "the earlier description\r\n");
+      EXPECT_EQ(directoryNames(board.path), before);
+    } else {
+      EXPECT_EQ(result.output, echo + entries(1));
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.errors, "");
+      EXPECT_EQ(readFile(board.file(c.destination)), kKeepTagged + "\r\n");
+      EXPECT_EQ(readFile(board.file("file_id.diz")), listDescription(1));
+    }
+  }
+}
+
 // Without the list description, a master list named file_id.diz is a master list like any
 // other.
 TEST(QuillorRuns, ADestinationNamedFileIdDizIsAMasterListWithoutTheListDescription) {
