@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "file_io/byte_source.h"
+#include "wad_description/ascii_case.h"
 #include "wad_description/wad_census.h"
 #include "wad_description/wad_survey.h"
 
@@ -137,10 +138,7 @@ void setBaseName(const char* path, Pk3Layout& pk3) {
   const char* dot = std::strrchr(start, '.');
   if (dot != nullptr) length = static_cast<size_t>(dot - start);
   if (length > kZipNameCapacity) length = kZipNameCapacity;
-  for (size_t i = 0; i < length; ++i) {
-    char c = start[i];
-    pk3.baseName[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  for (size_t i = 0; i < length; ++i) pk3.baseName[i] = lowerCase(start[i]);
   pk3.baseNameLength = length;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "wad_description/ascii_case.h"
 #include "wad_description/game_verdict.h"
 
 namespace briska {
@@ -15,10 +16,6 @@ constexpr char kStringsHeader[] = "[strings]";
 constexpr size_t kStringsHeaderLength = sizeof kStringsHeader - 1;
 
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-constexpr char lowerCase(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool isStringsHeader(const char* text, size_t length) {
   if (length != kStringsHeaderLength) return false;

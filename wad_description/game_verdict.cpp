@@ -1,5 +1,7 @@
 #include "wad_description/game_verdict.h"
 
+#include "wad_description/ascii_case.h"
+
 namespace briska {
 
 namespace {
@@ -18,10 +20,6 @@ constexpr IwadName kIwadNames[] = {
     {"heretic.wad", Game::heretic}, {"hexen.wad", Game::hexen},
     {"strife1.wad", Game::strife},
 };
-
-constexpr char lowerCase(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // True when the `length` bytes of `text` are `name` in any case.
 bool sameName(const char* text, size_t length, const char* name) {

@@ -1,5 +1,7 @@
 #include "wad_description/gameinfo.h"
 
+#include "wad_description/ascii_case.h"
+
 namespace briska {
 
 namespace {
@@ -72,9 +74,7 @@ bool isIwadKey(const unsigned char* text, const Token& token) {
   constexpr char kKey[] = "iwad";
   if (token.kind != TokenKind::word || token.length != sizeof kKey - 1) return false;
   for (size_t i = 0; i < token.length; ++i) {
-    unsigned char c = text[token.start + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    if (c != static_cast<unsigned char>(kKey[i])) return false;
+    if (lowerCase(text[token.start + i]) != static_cast<unsigned char>(kKey[i])) return false;
   }
   return true;
 }

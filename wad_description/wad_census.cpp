@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "wad_description/ascii_case.h"
 #include "wad_description/thing_types.h"
 #include "wad_description/things_census.h"
 
@@ -406,8 +407,7 @@ uint64_t lumpNameKey(const char* path, size_t length) {
   uint64_t key = 0;
   size_t count = end - start < kNameSize ? end - start : kNameSize;
   for (size_t i = count; i-- > 0;) {
-    unsigned char c = static_cast<unsigned char>(path[start + i]);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    unsigned char c = upperCase(static_cast<unsigned char>(path[start + i]));
     key = (key << kBitsPerByte) | c;
   }
   return textBeforeZero(key);
@@ -420,8 +420,7 @@ void deriveDisplayName(const char* path, WadFacts& facts) {
   }
   int length = 0;
   for (; length < kDisplayNameLength && start[length] != '\0'; ++length) {
-    char c = start[length];
-    facts.wadDisplayName[length] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    facts.wadDisplayName[length] = upperCase(start[length]);
   }
   facts.wadDisplayName[length] = '\0';
 }

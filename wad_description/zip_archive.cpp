@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "wad_description/ascii_case.h"
+
 namespace briska {
 
 namespace {
@@ -84,9 +86,8 @@ void readName(WadStream& stream, uint64_t length, ZipEntry& entry) {
   entry.nameLength = 0;
   entry.nameCut = length > kZipNameCapacity;
   for (uint64_t i = 0; i < length; ++i) {
-    unsigned char c = readByte(stream);
+    unsigned char c = lowerCase(readByte(stream));
     if (entry.nameLength == kZipNameCapacity) continue;
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
     if (c == '\\') c = '/';
     entry.name[entry.nameLength++] = static_cast<char>(c);
   }
