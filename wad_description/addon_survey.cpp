@@ -100,11 +100,13 @@ constexpr int kDoomFamily = 1;
 constexpr int kHereticFamily = 2;
 constexpr int kOtherFamily = 3;  // of a stated game whose filters neither family's are
 
+// True when `name` is the IWAD filter `game` or one of its dotted names ("doom", "doom.id.doom2").
 bool isIwadFilter(Span name, const char* game) {
   size_t length = std::strlen(game);
   return startsWith(name, game, length) && (name.length == length || name.text[length] == '.');
 }
 
+// The family of the filter folder `name`: kDoomFamily, kHereticFamily or kNoFamily.
 int familyOfFilter(Span name) {
   for (const char* filter : kDoomFilters) {
     if (equals(name, filter)) return kDoomFamily;
@@ -172,6 +174,7 @@ bool isWadName(Span name) {
   return false;
 }
 
+// What the game makes of the entry of effective name `name` in the PK3 of layout `pk3`.
 EntryRole roleOf(Span name, const Pk3Layout& pk3) {
   const char* slash = findByte(name, '/');
   if (slash == nullptr) {
@@ -263,6 +266,8 @@ void copyShown(const char* name, size_t length, char* out, size_t capacity) {
   out[count] = '\0';
 }
 
+// Notes that the entry `zipEntry` of the file at `path` is left out for `problem`; past
+// kMostNotes it is only counted.
 void note(AddonSurvey& survey, EntryProblem problem, const char* path, const ZipEntry& zipEntry) {
   if (survey.noteCount == kMostNotes) {
     ++survey.notesLeftOut;
@@ -276,6 +281,7 @@ void note(AddonSurvey& survey, EntryProblem problem, const char* path, const Zip
   copyShown(zipEntry.name, zipEntry.nameLength, added.entry, kNoteNameLength);
 }
 
+// The problem noted for an entry whose read ended in `read` (not ZipRead::done).
 EntryProblem problemOf(ZipRead read) {
   switch (read) {
     case ZipRead::unknownMethod:
@@ -394,6 +400,7 @@ bool surveyEntryWad(size_t size, const char* path, AddonSurvey& survey) {
   return false;
 }
 
+// Sets `rank` to the place in load order of the entry `name` of group `group` in file `file`.
 void setRank(LoadRank& rank, uint32_t file, uint8_t group, Span name) {
   rank.file = file;
   rank.group = group;

@@ -17,6 +17,7 @@ constexpr size_t kStringsHeaderLength = sizeof kStringsHeader - 1;
 
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+// True when the `length` bytes of `text` are the header "[strings]", in any case.
 bool isStringsHeader(const char* text, size_t length) {
   if (length != kStringsHeaderLength) return false;
   for (size_t i = 0; i < length; ++i) {

@@ -70,6 +70,7 @@ Token nextToken(const unsigned char* text, size_t length, size_t& at) {
   return token;
 }
 
+// True when `token` of `text` is the word IWAD, in any case.
 bool isIwadKey(const unsigned char* text, const Token& token) {
   constexpr char kKey[] = "iwad";
   if (token.kind != TokenKind::word || token.length != sizeof kKey - 1) return false;
