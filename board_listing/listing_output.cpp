@@ -61,11 +61,22 @@ OutputFailure findDestination(const std::string& outputPath, ListingDestination&
 }
 
 bool isExportFile(const ListingDestination& destination,
-                  const platform::FileIdentity& exportIdentity) {
+                  const platform::FileIdentity& exportIdentity, const std::string& exportPath) {
   platform::FileIdentity identity;
   bool known = false;
-  return platform::identityOf(destination.path.c_str(), identity, known) == 0 && known &&
-         platform::sameFile(identity, exportIdentity);
+  if (platform::identityOf(destination.path.c_str(), identity, known) != 0 || !known) {
+    return false;
+  }
+  if (platform::sameFile(identity, exportIdentity)) return true;
+  if (exportPath.empty()) return false;
+  // A directory that ignores case takes two spellings of a name for one file, though a file
+  // system may give each spelling an inode number of its own (exFAT through FUSE does).
+  std::string exportTarget = exportPath;
+  platform::EntryStatus status;
+  bool same = false;
+  return followLinks(exportTarget, status) == 0 &&
+         platform::wouldCreateSameFile(destination.path.c_str(), exportTarget.c_str(), same) == 0 &&
+         same;
 }
 
 OutputFailure startListing(file_io::TextFile& file, ListingDestination& destination) {

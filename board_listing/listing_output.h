@@ -29,9 +29,11 @@ inline bool failed(const OutputFailure& failure) { return failure.platformError 
 // and looks at what it is. A directory fails with kErrorIsDirectory.
 OutputFailure findDestination(const std::string& outputPath, ListingDestination& destination);
 
-// True when the destination is the file `exportIdentity` names, under any name.
+// True when the destination is the file `exportIdentity` names, under any name: by identity,
+// or as one name in one directory as that directory compares names, for the export read from
+// `exportPath` (empty: standard input, told by identity alone).
 bool isExportFile(const ListingDestination& destination,
-                  const platform::FileIdentity& exportIdentity);
+                  const platform::FileIdentity& exportIdentity, const std::string& exportPath);
 
 // Opens the device or FIFO, or creates the temporary file beside the destination, and points
 // `file.output` at it. From before the temporary exists until finishListing or abandonListing,

@@ -129,7 +129,7 @@ int convert(const Options& options) {
   ListingDestination destination;
   OutputFailure failure = findDestination(options.outputPath, destination);
   if (!failed(failure) && exportFile.identityKnown &&
-      isExportFile(destination, exportFile.identity)) {
+      isExportFile(destination, exportFile.identity, options.path)) {
     report(options.outputPath + ": it is also the export; no listing written");
     return kStatusBadExport;
   }

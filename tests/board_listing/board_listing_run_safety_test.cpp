@@ -20,6 +20,7 @@ namespace {
 
 using board_exports::BoardFile;
 using test_support::directoryNames;
+using test_support::ignoresCase;
 using test_support::programPlatform;
 using test_support::readFile;
 using test_support::RunOptions;
@@ -170,6 +171,31 @@ TEST(BoardListingDestination, TheExportItselfIsRefused) {
               "board-listing: " + c.output + ": it is also the export; no listing written\n");
     EXPECT_EQ(readFile(board.file("AREA.EXP")), kExport);
     EXPECT_EQ(directoryNames(board.path), before);
+  }
+}
+
+// An --output that names the export in another spelling: the export itself where the directory
+// ignores case, also on a file system that gives each spelling an inode number of its own
+// (exFAT through FUSE does), and refused; a listing of its own where the directory tells case
+// apart. This case runs also with its scratch directory on a file system that ignores case
+// (case_folding_test.sh).
+TEST(BoardListingDestination, TheExportInAnotherSpellingIsRefusedWhereTheDirectoryIgnoresCase) {
+  ScratchDirectory board;
+  writeFile(board.file("AREA.EXP"), kExport);
+  const bool oneFile = programPlatform().windows || ignoresCase(board);
+  SCOPED_TRACE(oneFile ? "a directory that ignores case" : "a directory that tells case apart");
+  std::vector<std::string> before = directoryNames(board.path);
+  RunResult result = runBoardListing(board, {"--output", "area.exp", "AREA.EXP"});
+  EXPECT_EQ(readFile(board.file("AREA.EXP")), kExport);
+  if (oneFile) {
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors,
+              "board-listing: area.exp: it is also the export; no listing written\n");
+    EXPECT_EQ(directoryNames(board.path), before);
+  } else {
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(readFile(board.file("area.exp")), kListing);
   }
 }
 

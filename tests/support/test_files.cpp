@@ -67,6 +67,13 @@ bool exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
+bool ignoresCase(const ScratchDirectory& board) {
+  writeFile(board.file("case-probe"), "");
+  bool ignores = exists(board.file("CASE-PROBE"));
+  unlink(board.file("case-probe").c_str());
+  return ignores;
+}
+
 mode_t permissionBitsOf(const std::string& path) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return kNoPermissionBits;

@@ -32,6 +32,9 @@ constexpr mode_t kNoPermissionBits = 010000;
 mode_t permissionBitsOf(const std::string& path);
 // The names in a directory, sorted, without "." and "..".
 std::vector<std::string> directoryNames(const std::string& path);
+// True when the scratch directory `board` takes names that differ only in case for one name, as
+// vfat, exFAT and case-folding ext4 directories do (found with a probe file made and removed).
+bool ignoresCase(const ScratchDirectory& board);
 
 // Joins lines with CR LF after each one, as DOS text files are written.
 std::string dosLines(const std::vector<std::string>& lines);

@@ -34,6 +34,7 @@ using listing_text::listedFirstLine;
 using listing_text::versionLine;
 using test_support::directoryNames;
 using test_support::dosLines;
+using test_support::ignoresCase;
 using test_support::programPlatform;
 using test_support::readFile;
 using test_support::RunOptions;
@@ -343,15 +344,6 @@ TEST(QuillorRuns, ADestinationOrDescriptionThatIsListDatOrEachOtherStopsTheRun) 
     }
     EXPECT_EQ(directoryNames(board.path), before);
   }
-}
-
-// True when the directory `board` takes names that differ only in case for one name, as
-// Windows directories do, and on POSIX vfat, exFAT and case-folding ext4 directories.
-bool ignoresCase(const ScratchDirectory& board) {
-  writeFile(board.file("case-probe"), "");
-  bool ignores = test_support::exists(board.file("CASE-PROBE"));
-  EXPECT_EQ(unlink(board.file("case-probe").c_str()), 0);
-  return ignores;
 }
 
 // A master list named FILE_ID.DIZ beside a file_id.diz that does not exist yet: one file where
