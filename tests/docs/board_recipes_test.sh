@@ -95,7 +95,7 @@ describe_line=$(grep -m 1 -E '^\*/10 \* \* \* \* .*sbbs-describe' "$guide")
 if [[ -z $describe_script || -z $describe_line ]]; then
   fail "boards.md has no sbbs-describe script or no cron line for it"
 else
-  mkdir -p "$root/sbin" "$root/area" "$root/wadlist" "$root/work"
+  mkdir -p "$root/sbin" "$root/area" "$root/wadlist" "$root/made"
   printf '#!/bin/sh\nBRISKA=%s exec %s "$@"\n' "$briska" "$tester" >"$root/sbin/tester"
   cat >"$root/sbin/jsexec" <<STUB
 #!/bin/sh
@@ -115,15 +115,15 @@ STUB
   command=${command//\/srv\/bbs\/wadlist/$root/wadlist}
 
   # A ZIP and a bare WAD not seen yet, one seen already, and an archive cut short.
-  python3 "$(dirname "$0")/../contrib/make_wad.py" "$root/work/KEEP.WAD" PWAD MAP01 \
+  python3 "$(dirname "$0")/../contrib/make_wad.py" "$root/made/KEEP.WAD" PWAD MAP01 \
     THINGS:1,2,3,4,11,11,11,11
-  dos "An author" >"$root/work/file_id.diz"
-  (cd "$root/work" && zip -q KEEP.ZIP KEEP.WAD file_id.diz)
-  cp "$root/work/KEEP.ZIP" "$root/area/KEEP.ZIP"
-  cp "$root/work/KEEP.ZIP" "$root/area/OLD.ZIP"
-  cp "$root/work/KEEP.WAD" "$root/area/BARE.WAD"
-  cp "$root/work/KEEP.WAD" "$root/work/BARE.WAD"
-  head -c 100 "$root/work/KEEP.ZIP" >"$root/area/CUT.ZIP"
+  dos "An author" >"$root/made/file_id.diz"
+  (cd "$root/made" && zip -q KEEP.ZIP KEEP.WAD file_id.diz)
+  cp "$root/made/KEEP.ZIP" "$root/area/KEEP.ZIP"
+  cp "$root/made/KEEP.ZIP" "$root/area/OLD.ZIP"
+  cp "$root/made/KEEP.WAD" "$root/area/BARE.WAD"
+  cp "$root/made/KEEP.WAD" "$root/made/BARE.WAD"
+  head -c 100 "$root/made/KEEP.ZIP" >"$root/area/CUT.ZIP"
   echo OLD.ZIP >"$root/wadlist/doom.seen"
   sh -c "$command" || fail "the pass failed: $(cat "$root/wadlist/describe.log")"
   [[ $(cat "$root/addfiles.calls" 2>/dev/null) == "-n addfiles.js doom -update "*"/DESC.LST 65" ]] ||
@@ -134,7 +134,7 @@ STUB
     local name
     for name in BARE.WAD KEEP.ZIP; do
       printf '%-64s ' "$name"
-      BRISKA=$briska "$tester" --print -- "$root/work/$name" 2>/dev/null | sed '2,$s/^/ | /' |
+      BRISKA=$briska "$tester" --print -- "$root/made/$name" 2>/dev/null | sed '2,$s/^/ | /' |
         python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode().encode("cp437"))'
     done
   }
