@@ -300,24 +300,7 @@ def main():
         ("/srv/wwiv/wwivutil", wwivutil), ("--bbsdir=/srv/wwiv", f"--bbsdir={board}"),
         ("--ext 1 ", f"--ext {area} "), ("--ext 2 ", f"--ext {area} "),
         ("/usr/bin/board-listing", board_listing), ("/usr/bin/quillor", quillor)])
-    log_path = os.path.join(board, "wadlist", "quillor.log")
-    entries = []
-    if os.path.exists(log_path):
-        with open(log_path, "rb") as log:
-            entries = [l for l in log.read().split(b"\r\n") if l.startswith(b"Entries = ")]
-    steps.add("the nightly line from cron", "30 4 * * * cd /srv/bbs/wadlist && ...",
-              status == 0 and os.path.exists(master),
-              f"status {status}, {entries[-1].decode() if entries else 'no Entries line'}")
-    problems = real_board.tagged_once(master, [name]) if os.path.exists(master) else ["none"]
-    steps.add("the master list", "each file tagged once", not problems,
-              "; ".join(problems) or f"{name} tagged [DOOM 2] once")
-    result = steps.report()
-    if result == 0:
-        shutil.rmtree(board)
-    else:
-        print(f"the board is kept in {board}")
-    return result
-
+    return real_board.check_nightly(steps, status, board, master, [name])
 
 if __name__ == "__main__":
     sys.exit(main())

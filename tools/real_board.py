@@ -119,6 +119,29 @@ def tagged_once(master, names):
     return problems
 
 
+def check_nightly(steps, status, board, master, names):
+    """Adds the nightly line's step (its status and quillor's Entries line, from quillor.log in
+    the board's wadlist/) and the master list's step for names, prints the table, and removes
+    the board when every step passed (it is kept, and named, otherwise); returns the status."""
+    log_path = os.path.join(board, "wadlist", "quillor.log")
+    entries = []
+    if os.path.exists(log_path):
+        with open(log_path, "rb") as log:
+            entries = [l for l in log.read().split(b"\r\n") if l.startswith(b"Entries = ")]
+    steps.add("the nightly line from cron", "30 4 * * * cd /srv/bbs/wadlist && ...",
+              status == 0 and os.path.exists(master),
+              f"status {status}, {entries[-1].decode() if entries else 'no Entries line'}")
+    problems = tagged_once(master, names) if os.path.exists(master) else ["none"]
+    steps.add("the master list", "each file tagged once", not problems,
+              "; ".join(problems) or f"{', '.join(names)}: each tagged {TAG.decode()} once")
+    result = steps.report()
+    if result == 0:
+        shutil.rmtree(board)
+    else:
+        print(f"the board is kept in {board}")
+    return result
+
+
 class Steps:
     """The table of steps a check prints: step, the guide's words, pass or fail, evidence."""
 
