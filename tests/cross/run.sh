@@ -22,6 +22,7 @@ bash "$top/tests/install-packages.sh" --cross
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
 wad=/usr/share/games/doom/freedoom2.wad
 
 # The description the build machine's briska writes, console and file.
@@ -44,8 +45,11 @@ for architecture in "${architectures[@]}"; do
   # (i686-linux-gnu). Unpacked rather than installed: a library of another architecture
   # installs only at the very version of the machine's own, which the archive may not carry for
   # every architecture (s390x's zlib lags behind the security updates).
+  # The tree lies in the scratch directory, which every user may enter, not in the build tree:
+  # the tests run briska as "nobody" too, and the emulator loads the target's zlib from here
+  # for it, wherever the checkout is (below a directory of mode 700, say).
   multiarch=$(dpkg-architecture -a "$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null)
-  target_root=$binary_dir/target-libc
+  target_root=$scratch/target-$architecture
   gconv=$target_root/usr/lib/$multiarch/gconv
   if [[ ! -d $gconv || ! -e $target_root/lib/$multiarch/libz.so.1 ]]; then
     mkdir -p "$target_root"
